@@ -1,0 +1,30 @@
+# Every library comes from Debian's packages (scripts/install-deps).
+find_package(PkgConfig REQUIRED)
+find_package(nlohmann_json 3 REQUIRED)
+find_package(Threads REQUIRED)
+
+add_library(rc_glm INTERFACE)
+find_path(GLM_INCLUDE_DIR glm/glm.hpp REQUIRED)
+target_include_directories(rc_glm SYSTEM INTERFACE ${GLM_INCLUDE_DIR})
+target_compile_definitions(rc_glm INTERFACE GLM_FORCE_RADIANS GLM_ENABLE_EXPERIMENTAL)
+
+add_library(rc_stb INTERFACE)
+find_path(STB_INCLUDE_DIR stb_truetype.h PATHS /usr/include/stb REQUIRED)
+target_include_directories(rc_stb SYSTEM INTERFACE ${STB_INCLUDE_DIR})
+
+find_package(Bullet QUIET)
+pkg_check_modules(BULLET QUIET IMPORTED_TARGET bullet)
+pkg_check_modules(GLFW QUIET IMPORTED_TARGET glfw3)
+pkg_check_modules(GLES QUIET IMPORTED_TARGET glesv2)
+pkg_check_modules(EGL QUIET IMPORTED_TARGET egl)
+pkg_check_modules(OPENAL QUIET IMPORTED_TARGET openal)
+
+if(RC_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(RC_BUILD_BENCH)
+  find_package(benchmark QUIET)
+  if(NOT benchmark_FOUND)
+    set(RC_BUILD_BENCH OFF)
+  endif()
+endif()

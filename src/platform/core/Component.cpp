@@ -1,0 +1,56 @@
+#include "platform/core/Component.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/Scene.h"
+#include "platform/core/TypeRegistry.h"
+
+#include <typeinfo>
+
+namespace rc {
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return object_->transform(); }
+Scene& Component::scene() const { return object_->scene(); }
+Runtime& Component::runtime() const { return object_->scene().runtime(); }
+
+std::string Component::typeName() const {
+    if (typeInfo_) return typeInfo_->name;
+    return typeid(*this).name();
+}
+
+bool Component::isActiveAndEnabled() const {
+    return enabled_ && !destroyed_ && object_ && object_->activeInHierarchy();
+}
+
+void Component::setEnabled(bool enabled) {
+    if (enabled_ == enabled) return;
+    enabled_ = enabled;
+    if (!object_ || !created_ || destroyed_ || !object_->activeInHierarchy()) return;
+    if (enabled) {
+        runtime().enableComponent(*this);
+    } else {
+        runtime().disableComponent(*this);
+    }
+}
+
+RoutineId Component::startRoutine(Routine routine) {
+    if (!object_ || destroyed_ || !object_->activeInHierarchy()) {
+        logError("routine not started: object \"" + (object_ ? object_->path() : std::string("?")) +
+                 "\" is inactive");
+        return 0;
+    }
+    return runtime().routines().start(*this, std::move(routine));
+}
+
+void Component::stopRoutine(RoutineId id) {
+    if (object_) runtime().routines().stop(id);
+}
+
+void Component::stopAllRoutines() {
+    if (object_) runtime().routines().stopAllOf(*this);
+}
+
+} // namespace rc

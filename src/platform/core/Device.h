@@ -1,0 +1,58 @@
+/// Device: the services of the device the game runs on.
+///
+/// - `openUrl`: only "https:", "http:" and "market:" addresses are accepted; they
+///   go to the platform's opener (desktop: handed to xdg-open as one argument,
+///   never through a shell; headless: only logged). Anything else is refused
+///   with a logged error. Returns whether the address was accepted.
+/// - `quit`: asks the frame loop to stop after the current frame.
+/// - `memoryMegabytes`: physical memory of the device (settable for tests).
+/// - screen sleep: -1 never sleep, -2 the system's setting (default), or seconds.
+/// - accelerometer: gravity in device axes, in g (x right, y up, z out of screen);
+///   fed by the platform, a script or a test.
+/// Owned by the Runtime; main thread only.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <glm/glm.hpp>
+
+namespace rc {
+
+class Device {
+  public:
+    using UrlOpener = std::function<bool(const std::string& url)>;
+    static constexpr int kNeverSleep = -1;
+    static constexpr int kSystemSetting = -2;
+
+    Device();
+
+    bool openUrl(const std::string& url);
+    /// Replaces the opener (the desktop program installs one that launches the browser).
+    void setUrlOpener(UrlOpener opener) { opener_ = std::move(opener); }
+    /// Whether a URL has an accepted scheme and no control characters.
+    static bool isAllowedUrl(const std::string& url);
+    /// Opener for desktops: runs `xdg-open <url>` without a shell; false when it could not start.
+    static bool openWithDesktop(const std::string& url);
+
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+
+    int memoryMegabytes() const { return memoryMegabytes_; }
+    void setMemoryMegabytes(int mb) { memoryMegabytes_ = mb; }
+
+    int screenSleepTimeout() const { return screenSleep_; }
+    void setScreenSleepTimeout(int value) { screenSleep_ = value; }
+
+    glm::vec3 accelerometer() const { return accelerometer_; }
+    void setAccelerometer(const glm::vec3& g) { accelerometer_ = g; }
+
+  private:
+    UrlOpener opener_;
+    bool quitRequested_ = false;
+    int memoryMegabytes_ = 0;
+    int screenSleep_ = kSystemSetting;
+    glm::vec3 accelerometer_{0.0f, -1.0f, 0.0f};
+};
+
+} // namespace rc

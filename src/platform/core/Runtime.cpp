@@ -1,0 +1,228 @@
+#include "platform/core/Runtime.h"
+
+#include "platform/core/Component.h"
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+
+namespace rc {
+
+namespace {
+Runtime* gCurrentRuntime = nullptr; // innermost live runtime (tests may nest them)
+}
+
+Runtime::Runtime(RuntimeSettings settings) : settings_(std::move(settings)), previous_(gCurrentRuntime) {
+    gCurrentRuntime = this;
+    store_ = settings_.dataDir.empty() ? std::make_unique<PreferenceStore>()
+                                       : std::make_unique<PreferenceStore>(settings_.dataDir);
+    store_->setObserver([this](std::string_view what, std::string_view key) {
+        if (tracing()) emit("store", key, what);
+    });
+    scene_ = std::make_unique<Scene>(*this);
+    scenes_ = std::make_unique<SceneManager>(*this);
+}
+
+Runtime::~Runtime() {
+    shutdown();
+    if (gCurrentRuntime == this) gCurrentRuntime = previous_;
+}
+
+Runtime* Runtime::current() { return gCurrentRuntime; }
+
+void Runtime::shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    store_->save();
+    notifySceneUnloading();
+    scene_->destroyAll();
+    tweens_.clear();
+}
+
+void Runtime::setTimeScale(float scale) {
+    if (!(scale >= 0.0f) || !std::isfinite(scale)) {
+        logError("time scale must be a finite number >= 0; kept " + std::to_string(time_.timeScale));
+        return;
+    }
+    if (scale == time_.timeScale) return;
+    time_.timeScale = scale;
+    if (tracing()) emit("timeScale", "", std::to_string(scale));
+}
+
+void Runtime::addSystem(RuntimeSystem* system) {
+    if (std::find(systems_.begin(), systems_.end(), system) == systems_.end()) systems_.push_back(system);
+}
+
+void Runtime::removeSystem(RuntimeSystem* system) { std::erase(systems_, system); }
+
+void Runtime::setAppInBackground(bool background) {
+    if (background == inBackground_) return;
+    inBackground_ = background;
+    if (tracing()) emit("app", "", background ? "background" : "foreground");
+    if (background) store_->save();
+    const auto listeners = appStateListeners_;
+    for (auto& [id, fn] : listeners) fn(background);
+}
+
+int Runtime::addAppStateListener(std::function<void(bool)> fn) {
+    appStateListeners_.emplace_back(nextListenerId_, std::move(fn));
+    return nextListenerId_++;
+}
+
+void Runtime::removeAppStateListener(int id) {
+    std::erase_if(appStateListeners_, [id](const auto& l) { return l.first == id; });
+}
+
+void Runtime::emit(std::string_view category, std::string_view subject, std::string_view detail) {
+    if (eventListener_) eventListener_(RuntimeEvent{category, subject, detail});
+}
+
+// --- component lifecycle
+
+void Runtime::componentBecameActive(Component& c) {
+    if (!c.created_) {
+        c.created_ = true;
+        c.registryIndex_ = live_.size();
+        live_.push_back(&c);
+        ++liveCount_;
+        c.onCreate();
+    }
+    if (c.enabled_ && !c.destroyed_ && c.object_->activeInHierarchy()) enableComponent(c);
+}
+
+void Runtime::componentBecameInactive(Component& c) {
+    disableComponent(c);
+    routines_.stopAllOf(c);
+}
+
+void Runtime::enableComponent(Component& c) {
+    if (c.enabledCalled_) return;
+    c.enabledCalled_ = true;
+    c.onEnable();
+    if (!c.started_) startQueue_.push_back(c.weak_from_this());
+}
+
+void Runtime::disableComponent(Component& c) {
+    if (!c.enabledCalled_) return;
+    c.enabledCalled_ = false;
+    c.onDisable();
+}
+
+void Runtime::destroyComponentNow(Component& c) {
+    if (c.destroyed_) return;
+    disableComponent(c);
+    routines_.stopAllOf(c);
+    if (c.created_) c.onDestroy();
+    routines_.stopAllOf(c); // onDestroy may have started one
+    c.destroyed_ = true;
+    if (c.registryIndex_ < live_.size() && live_[c.registryIndex_] == &c) {
+        live_[c.registryIndex_] = nullptr;
+        --liveCount_;
+        liveHoles_ = true;
+    }
+    c.registryIndex_ = SIZE_MAX;
+}
+
+void Runtime::compactLive() {
+    if (!liveHoles_ || iterating_ > 0) return;
+    std::erase(live_, nullptr);
+    for (size_t i = 0; i < live_.size(); ++i) live_[i]->registryIndex_ = i;
+    liveHoles_ = false;
+}
+
+void Runtime::runStartPhase() {
+    while (!startQueue_.empty()) {
+        auto batch = std::move(startQueue_);
+        startQueue_.clear();
+        for (auto& w : batch) {
+            auto c = w.lock();
+            if (!c || c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) continue;
+            c->started_ = true;
+            c->onFirstRun();
+        }
+    }
+}
+
+template <class F> void Runtime::forEachRunnable(F&& f, bool Component::*skip) {
+    ++iterating_;
+    const size_t count = live_.size(); // components created meanwhile start next frame
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = live_[i];
+        if (!c || c->*skip || !c->started_ || !c->enabled_ || c->destroyed_ || !c->object_->activeInHierarchy())
+            continue;
+        f(*c);
+    }
+    --iterating_;
+}
+
+void Runtime::notifySceneUnloading() {
+    const auto systems = systems_;
+    for (auto* s : systems) s->sceneUnloading();
+}
+
+void Runtime::notifySceneLoaded() {
+    const auto systems = systems_;
+    for (auto* s : systems) s->sceneLoaded();
+}
+
+void Runtime::runFixedSteps() {
+    const float step = time_.fixedDeltaTime;
+    if (step <= 0.0f) return;
+    accumulator_ += double(time_.deltaTime);
+    int steps = 0;
+    constexpr double kEpsilon = 1e-7;
+    while (accumulator_ + kEpsilon >= step && steps < time_.maxStepsPerFrame) {
+        accumulator_ -= step;
+        time_.fixedTime += step;
+        ++steps;
+        forEachRunnable([](Component& c) { c.fixedUpdate(); }, &Component::skipFixed_);
+        const auto systems = systems_;
+        for (auto* s : systems) s->physicsStep(step);
+    }
+    if (steps == time_.maxStepsPerFrame && accumulator_ >= step) accumulator_ = std::fmod(accumulator_, double(step));
+    if (accumulator_ < 0.0) accumulator_ = 0.0;
+}
+
+void Runtime::tick(double realSeconds) {
+    if (!(realSeconds >= 0.0)) realSeconds = 0.0;
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = float(realSeconds);
+    time_.unscaledTime += realSeconds;
+    time_.deltaTime = float(realSeconds * time_.timeScale);
+    time_.time += double(time_.deltaTime);
+    routines_.setClock({time_.time, time_.unscaledTime, time_.frameCount});
+
+    {
+        const auto systems = systems_;
+        for (auto* s : systems) s->beginFrame();
+    }
+    // 1. scene change
+    scenes_->applyPending();
+    // 2. start phase
+    runStartPhase();
+    // 3. physics
+    runFixedSteps();
+    // 4. input, per-frame updates
+    {
+        const auto systems = systems_;
+        for (auto* s : systems) s->sampleInput();
+    }
+    forEachRunnable([](Component& c) { c.update(); }, &Component::skipUpdate_);
+    // 5. routines, then tweens
+    routines_.resumeReady({time_.time, time_.unscaledTime, time_.frameCount});
+    tweens_.advance(time_.deltaTime);
+    // 6. late updates, rendering, deferred destroys
+    forEachRunnable([](Component& c) { c.lateUpdate(); }, &Component::skipLate_);
+    {
+        const auto systems = systems_;
+        for (auto* s : systems) s->render();
+    }
+    scene_->flushDestroys();
+    compactLive();
+    {
+        const auto systems = systems_;
+        for (auto* s : systems) s->endFrame();
+    }
+}
+
+} // namespace rc

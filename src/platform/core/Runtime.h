@@ -1,0 +1,160 @@
+/// Runtime: the frame loop and the owner of every runtime service.
+///
+/// One Runtime per run (tests make one per test). While it lives it is
+/// `Runtime::current()`, and its log is `Log::current()`.
+///
+/// `tick(realSeconds)` is the only thing that advances time. Each frame:
+///  1. a scene change requested during the previous frame takes effect;
+///  2. start phase: every pending first run, repeated until none is pending;
+///  3. physics: as many fixed steps as game time owes (at most
+///     `Time::maxStepsPerFrame`); each step runs `fixedUpdate` of components,
+///     then every system's `physicsStep` (simulation, then contacts);
+///  4. systems sample input; `update` of components;
+///  5. timed routines resume, then tweens advance;
+///  6. `lateUpdate` of components, systems render, deferred destroys, systems end the frame.
+///
+/// Components run in the order they were created. Systems (physics, renderer,
+/// audio, ads) are added by the program and are not owned by the Runtime; a
+/// system must outlive its registration (remove it before destroying it).
+#pragma once
+
+#include "platform/core/Device.h"
+#include "platform/core/InputAxes.h"
+#include "platform/core/Log.h"
+#include "platform/core/PreferenceStore.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Scene.h"
+#include "platform/core/SceneManager.h"
+#include "platform/core/Time.h"
+#include "platform/core/Tween.h"
+#include "platform/core/TypeRegistry.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rc {
+
+/// A platform piece that takes part in the frame (physics, renderer, audio, ads...).
+class RuntimeSystem {
+  public:
+    virtual ~RuntimeSystem() = default;
+    virtual void beginFrame() {}
+    virtual void physicsStep(float /*stepSeconds*/) {}
+    virtual void sampleInput() {}
+    virtual void render() {}
+    virtual void endFrame() {}
+    /// The current scene content is about to be destroyed by a scene load.
+    virtual void sceneUnloading() {}
+    /// New scene content is live (after its objects were created and enabled).
+    virtual void sceneLoaded() {}
+};
+
+/// Events of the runtime for traces: category ("activation", "store", "timeScale",
+/// "sound", "button", "scene", "app"), subject (object path, key...) and detail.
+struct RuntimeEvent {
+    std::string_view category;
+    std::string_view subject;
+    std::string_view detail;
+};
+
+struct RuntimeSettings {
+    /// Folder of the preference store; empty keeps the store in memory only.
+    std::filesystem::path dataDir;
+    /// Root of the content files (scene paths in the build list are relative to it).
+    std::filesystem::path contentDir;
+};
+
+class Runtime {
+  public:
+    explicit Runtime(RuntimeSettings settings = {});
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime* current();
+
+    /// Runs one frame that took `realSeconds` of real time.
+    void tick(double realSeconds);
+
+    const Time& time() const { return time_; }
+    void setTimeScale(float scale);
+    void setFixedDeltaTime(float seconds) { time_.fixedDeltaTime = seconds; }
+
+    Log& log() { return log_; }
+    Scene& scene() { return *scene_; }
+    SceneManager& scenes() { return *scenes_; }
+    RoutineScheduler& routines() { return routines_; }
+    Tweens& tweens() { return tweens_; }
+    PreferenceStore& store() { return *store_; }
+    InputAxes& input() { return input_; }
+    Device& device() { return device_; }
+    TypeRegistry& types() { return types_; }
+    const RuntimeSettings& settings() const { return settings_; }
+
+    void addSystem(RuntimeSystem* system);
+    void removeSystem(RuntimeSystem* system);
+    const std::vector<RuntimeSystem*>& systems() const { return systems_; }
+
+    /// The app went to the background (true) or came back (false): persists the
+    /// store on the way out and tells the listeners (ads, audio).
+    void setAppInBackground(bool background);
+    bool appInBackground() const { return inBackground_; }
+    int addAppStateListener(std::function<void(bool background)> fn);
+    void removeAppStateListener(int id);
+
+    /// Ends the run: persists the store and destroys the scene (with callbacks).
+    void shutdown();
+
+    // --- events for traces
+    using EventListener = std::function<void(const RuntimeEvent&)>;
+    void setEventListener(EventListener listener) { eventListener_ = std::move(listener); }
+    bool tracing() const { return bool(eventListener_); }
+    void emit(std::string_view category, std::string_view subject, std::string_view detail = {});
+
+    // --- used by objects, components and the scene manager
+    void componentBecameActive(Component& c);
+    void componentBecameInactive(Component& c);
+    void enableComponent(Component& c);
+    void disableComponent(Component& c);
+    void destroyComponentNow(Component& c);
+    void notifySceneUnloading();
+    void notifySceneLoaded();
+    void runStartPhase();
+    size_t liveComponentCount() const { return liveCount_; }
+
+  private:
+    void runFixedSteps();
+    template <class F> void forEachRunnable(F&& f, bool Component::*skip);
+    void compactLive();
+
+    RuntimeSettings settings_;
+    Log log_;
+    Runtime* previous_ = nullptr;
+    Time time_;
+    double accumulator_ = 0.0;
+    RoutineScheduler routines_;
+    Tweens tweens_;
+    std::unique_ptr<PreferenceStore> store_;
+    InputAxes input_;
+    Device device_;
+    TypeRegistry types_;
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<SceneManager> scenes_;
+    std::vector<RuntimeSystem*> systems_;
+    std::vector<Component*> live_;
+    size_t liveCount_ = 0;
+    bool liveHoles_ = false;
+    int iterating_ = 0;
+    std::vector<std::weak_ptr<Component>> startQueue_;
+    EventListener eventListener_;
+    std::vector<std::pair<int, std::function<void(bool)>>> appStateListeners_;
+    int nextListenerId_ = 1;
+    bool inBackground_ = false;
+    bool shutDown_ = false;
+};
+
+} // namespace rc

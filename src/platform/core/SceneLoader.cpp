@@ -1,0 +1,534 @@
+#include "platform/core/SceneLoader.h"
+
+#include "platform/core/Component.h"
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/Scene.h"
+#include "platform/core/TypeBuilder.h"
+#include "platform/core/TypeRegistry.h"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+using nlohmann::json;
+
+namespace rc {
+
+namespace {
+
+Status readFileText(const std::filesystem::path& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return Status::failure("cannot open file");
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    out = ss.str();
+    return {};
+}
+
+Status parseJson(std::string_view text, json& out) {
+    out = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
+    if (out.is_discarded()) {
+        // Find the failing position with the exception-free SAX path for a useful message.
+        struct Probe : nlohmann::json_sax<json> {
+            std::string message;
+            bool null() override { return true; }
+            bool boolean(bool) override { return true; }
+            bool number_integer(number_integer_t) override { return true; }
+            bool number_unsigned(number_unsigned_t) override { return true; }
+            bool number_float(number_float_t, const string_t&) override { return true; }
+            bool string(string_t&) override { return true; }
+            bool binary(binary_t&) override { return true; }
+            bool start_object(std::size_t) override { return true; }
+            bool key(string_t&) override { return true; }
+            bool end_object() override { return true; }
+            bool start_array(std::size_t) override { return true; }
+            bool end_array() override { return true; }
+            bool parse_error(std::size_t pos, const std::string&, const nlohmann::detail::exception& ex) override {
+                message = "syntax error at byte " + std::to_string(pos) + ": " + ex.what();
+                return false;
+            }
+        } probe;
+        json::sax_parse(text.begin(), text.end(), &probe, nlohmann::detail::input_format_t::json, false);
+        return Status::failure(probe.message.empty() ? "syntax error" : probe.message);
+    }
+    return {};
+}
+
+const std::vector<std::string> kObjectKeys = {"name",  "id",         "tag",      "active",   "position", "rotation",
+                                              "scale", "components", "children", "include", "overrides"};
+
+class Loader final : public LoadContext {
+  public:
+    Loader(const TypeRegistry& reg, std::filesystem::path contentDir, Scene& scene)
+        : reg_(reg), contentDir_(std::move(contentDir)), scene_(scene) {}
+
+    Status loadTop(const json& doc, const std::string& file, Object& holder) {
+        file_ = file;
+        if (!doc.is_object()) return fail("", "a scene file must be a JSON object");
+        for (auto& [k, v] : doc.items())
+            if (k != "objects" && k != "name") return fail("", "unknown key \"" + k + "\"");
+        auto it = doc.find("objects");
+        if (it == doc.end() || !it->is_array()) return fail("", "expected \"objects\": [ ... ]");
+        for (const json& o : *it)
+            if (Status s = buildObject(o, &holder, 0); !s) return s;
+        for (size_t i = 0; i < deferred_.size(); ++i) {
+            auto& d = deferred_[i];
+            file_ = d.file;
+            path_ = d.path;
+            field_ = d.field;
+            if (Status s = d.fn(); !s) return fail(field_, s.error);
+        }
+        return {};
+    }
+
+    // --- LoadContext
+    void defer(std::function<Status()> fn) override { deferred_.push_back({std::move(fn), file_, path_, field_}); }
+
+    Status resolve(const std::string& id, RefTarget& out) const override { return resolveIn(scope_, id, out); }
+
+    std::function<Status(const std::string&, RefTarget&)> scopedResolver() const override {
+        std::string scope = scope_;
+        return [this, scope](const std::string& id, RefTarget& out) { return resolveIn(scope, id, out); };
+    }
+
+    std::string location(std::string_view field) const override {
+        std::string s = file_ + ": " + (path_.empty() ? std::string("(top)") : path_);
+        if (!field.empty()) s += ": " + std::string(field);
+        return s;
+    }
+
+    const TypeRegistry& registry() const override { return reg_; }
+
+  private:
+    struct Deferred {
+        std::function<Status()> fn;
+        std::string file, path, field;
+    };
+
+    Status fail(std::string_view field, const std::string& message) const {
+        return Status::failure(location(field) + ": " + message);
+    }
+
+    Status resolveIn(const std::string& scope, const std::string& id, RefTarget& out) const {
+        std::string s = scope;
+        while (true) {
+            auto it = ids_.find(s.empty() ? id : s + "/" + id);
+            if (it != ids_.end()) {
+                out = it->second;
+                return {};
+            }
+            if (s.empty()) break;
+            const size_t slash = s.rfind('/');
+            s = slash == std::string::npos ? std::string() : s.substr(0, slash);
+        }
+        return Status::failure("no object or component with id \"" + id + "\"");
+    }
+
+    Status registerId(const std::string& id, RefTarget t) {
+        const std::string key = scope_.empty() ? id : scope_ + "/" + id;
+        if (!ids_.emplace(key, t).second) return fail("id", "duplicate id \"" + id + "\"");
+        return {};
+    }
+
+    static Status readVec3(const json& j, glm::vec3& out) {
+        if (!j.is_array() || j.size() != 3) return Status::failure("expected [x, y, z], got " + j.dump());
+        for (size_t i = 0; i < 3; ++i) {
+            if (!j[i].is_number()) return Status::failure("expected [x, y, z], got " + j.dump());
+            out[int(i)] = j[i].get<float>();
+        }
+        return {};
+    }
+
+    // Applies overrides (at the JSON level) to a copy of a piece's object.
+    Status applyOverrides(json& root, const json& overrides) {
+        if (!overrides.is_object()) return fail("overrides", "expected an object of paths");
+        for (auto& [p, ov] : overrides.items()) {
+            json* target = &root;
+            std::string rest = p;
+            while (!rest.empty()) {
+                const size_t slash = rest.find('/');
+                const std::string part = rest.substr(0, slash);
+                rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
+                json* next = nullptr;
+                auto ch = target->find("children");
+                if (ch != target->end() && ch->is_array())
+                    for (json& c : *ch)
+                        if (c.is_object() && c.value("name", std::string()) == part) {
+                            next = &c;
+                            break;
+                        }
+                if (!next) return fail("overrides", "no object \"" + p + "\" in the piece");
+                target = next;
+            }
+            if (!ov.is_object()) return fail("overrides", "override of \"" + p + "\" must be an object");
+            for (auto& [k, v] : ov.items()) {
+                if (k == "components") {
+                    if (!v.is_object()) return fail("overrides", "\"components\" override must map types to fields");
+                    auto comps = target->find("components");
+                    for (auto& [type, fields] : v.items()) {
+                        json* found = nullptr;
+                        if (comps != target->end() && comps->is_array())
+                            for (json& c : *comps)
+                                if (c.is_object() && c.value("type", std::string()) == type) {
+                                    found = &c;
+                                    break;
+                                }
+                        if (!found) return fail("overrides", "no component " + type + " on \"" + p + "\"");
+                        if (!fields.is_object()) return fail("overrides", "fields of " + type + " must be an object");
+                        for (auto& [fk, fv] : fields.items()) (*found)["fields"][fk] = fv;
+                    }
+                } else if (k == "children" || k == "include" || k == "overrides") {
+                    return fail("overrides", "cannot override \"" + k + "\"");
+                } else {
+                    (*target)[k] = v;
+                }
+            }
+        }
+        return {};
+    }
+
+    Status buildInclude(const json& j, Object* parent, int depth) {
+        if (!j["include"].is_string()) return fail("include", "expected a file name");
+        const std::string file = j["include"].get<std::string>();
+        if (file.find("..") != std::string::npos || (!file.empty() && file[0] == '/'))
+            return fail("include", "include paths stay inside the content folder: \"" + file + "\"");
+        for (auto& f : includeStack_)
+            if (f == file) return fail("include", "include cycle through \"" + file + "\"");
+        if (int(includeStack_.size()) >= SceneLoader::kMaxIncludeDepth) return fail("include", "includes nest too deep");
+        std::string text;
+        if (Status s = readFileText(contentDir_ / file, text); !s) return fail("include", "\"" + file + "\": " + s.error);
+        json piece;
+        if (Status s = parseJson(text, piece); !s) return Status::failure(file + ": " + s.error);
+        if (!piece.is_object() || !piece.contains("object") || !piece["object"].is_object())
+            return Status::failure(file + ": a piece file must be {\"object\": {...}}");
+        json obj = piece["object"];
+        for (auto& [k, v] : j.items()) {
+            if (k == "include" || k == "overrides") continue;
+            if (k == "children" || k == "components") {
+                // Extra children/components add to the piece's own.
+                if (!v.is_array()) return fail(k, "expected an array");
+                for (auto& e : v) obj[k].push_back(e);
+                continue;
+            }
+            obj[k] = v;
+        }
+        if (j.contains("overrides"))
+            if (Status s = applyOverrides(obj, j["overrides"]); !s) return s;
+        const std::string savedFile = file_;
+        const std::string savedScope = scope_;
+        const std::string instance = j.contains("id") && j["id"].is_string() ? j["id"].get<std::string>()
+                                                                              : obj.value("name", std::string("piece"));
+        // The included root's own id (the include's id) lives in the outer scope;
+        // everything inside is scoped under it.
+        json inner = obj;
+        std::string rootId;
+        if (inner.contains("id")) {
+            if (!inner["id"].is_string()) return fail("id", "expected a string");
+            rootId = inner["id"].get<std::string>();
+            inner.erase("id");
+        }
+        includeStack_.push_back(file);
+        file_ = file;
+        Object* built = nullptr;
+        Status s = buildPlain(inner, parent, depth, &built, savedScope.empty() ? instance : savedScope + "/" + instance,
+                              rootId, savedScope);
+        includeStack_.pop_back();
+        file_ = savedFile;
+        scope_ = savedScope;
+        return s;
+    }
+
+    Status buildObject(const json& j, Object* parent, int depth) {
+        if (!j.is_object()) return fail("", "an object entry must be a JSON object");
+        if (depth > SceneLoader::kMaxObjectDepth) return fail("", "objects nest too deep");
+        if (j.contains("include")) return buildInclude(j, parent, depth);
+        std::string id;
+        if (j.contains("id")) {
+            if (!j["id"].is_string()) return fail("id", "expected a string");
+            id = j["id"].get<std::string>();
+        }
+        Object* built = nullptr;
+        json copy = j;
+        copy.erase("id");
+        return buildPlain(copy, parent, depth, &built, scope_, id, scope_);
+    }
+
+    // Builds one object whose own id registers in `idScope` and whose inside uses `innerScope`.
+    Status buildPlain(const json& j, Object* parent, int depth, Object** out, const std::string& innerScope,
+                      const std::string& id, const std::string& idScope) {
+        for (auto& [k, v] : j.items()) {
+            bool known = false;
+            for (auto& key : kObjectKeys) known = known || key == k;
+            if (!known) return fail("", "unknown key \"" + k + "\"");
+        }
+        std::string name = "Object";
+        if (j.contains("name")) {
+            if (!j["name"].is_string()) return fail("name", "expected a string");
+            name = j["name"].get<std::string>();
+        }
+        const std::string savedPath = path_;
+        Object& o = scene_.createObject(name, parent);
+        path_ = o.path();
+        // Drop the holder's name from messages.
+        if (const size_t slash = path_.find('/'); slash != std::string::npos) path_ = path_.substr(slash + 1);
+        *out = &o;
+        if (!id.empty()) {
+            scope_ = idScope;
+            if (Status s = registerId(id, {&o, nullptr}); !s) return s;
+        }
+        scope_ = innerScope;
+        if (j.contains("tag")) {
+            if (!j["tag"].is_string()) return fail("tag", "expected a string");
+            o.setTag(j["tag"].get<std::string>());
+        }
+        glm::vec3 v{0.0f};
+        if (j.contains("position")) {
+            if (Status s = readVec3(j["position"], v); !s) return fail("position", s.error);
+            o.transform().setLocalPosition(v);
+        }
+        if (j.contains("rotation")) {
+            if (Status s = readVec3(j["rotation"], v); !s) return fail("rotation", s.error);
+            o.transform().setLocalEulerAngles(v);
+        }
+        if (j.contains("scale")) {
+            if (Status s = readVec3(j["scale"], v); !s) return fail("scale", s.error);
+            o.transform().setLocalScale(v);
+        }
+        if (j.contains("components")) {
+            const json& comps = j["components"];
+            if (!comps.is_array()) return fail("components", "expected an array");
+            for (const json& c : comps)
+                if (Status s = buildComponent(c, o); !s) return s;
+        }
+        if (j.contains("children")) {
+            const json& kids = j["children"];
+            if (!kids.is_array()) return fail("children", "expected an array");
+            for (const json& c : kids)
+                if (Status s = buildObject(c, &o, depth + 1); !s) return s;
+        }
+        if (j.contains("active")) {
+            if (!j["active"].is_boolean()) return fail("active", "expected true or false");
+            o.setActive(j["active"].get<bool>());
+        }
+        path_ = savedPath;
+        return {};
+    }
+
+    Status buildComponent(const json& c, Object& o) {
+        if (!c.is_object()) return fail("components", "a component entry must be a JSON object");
+        if (!c.contains("type") || !c["type"].is_string()) return fail("components", "a component needs a \"type\"");
+        const std::string type = c["type"].get<std::string>();
+        const TypeInfo* info = reg_.find(type);
+        if (!info) return fail(type, "unknown component type \"" + type + "\"");
+        for (auto& [k, v] : c.items())
+            if (k != "type" && k != "id" && k != "enabled" && k != "fields")
+                return fail(type, "unknown key \"" + k + "\"");
+        std::shared_ptr<Component> comp = info->make();
+        Component* raw = comp.get();
+        if (c.contains("enabled")) {
+            if (!c["enabled"].is_boolean()) return fail(type + ".enabled", "expected true or false");
+            comp->setEnabled(c["enabled"].get<bool>());
+        }
+        o.attach(std::move(comp));
+        if (c.contains("id")) {
+            if (!c["id"].is_string()) return fail(type + ".id", "expected a string");
+            if (Status s = registerId(c["id"].get<std::string>(), {&o, raw}); !s) return s;
+        }
+        if (c.contains("fields")) {
+            const json& fields = c["fields"];
+            if (!fields.is_object()) return fail(type, "\"fields\" must be an object");
+            for (auto& [name, value] : fields.items()) {
+                const FieldInfo* f = info->field(name);
+                field_ = type + "." + name;
+                if (!f) return fail(field_, "unknown field");
+                if (Status s = f->read(*raw, value, *this); !s) return fail(field_, s.error);
+            }
+            field_.clear();
+        }
+        return {};
+    }
+
+    const TypeRegistry& reg_;
+    std::filesystem::path contentDir_;
+    Scene& scene_;
+    std::string file_;
+    std::string path_;
+    std::string field_;
+    std::string scope_;
+    std::vector<std::string> includeStack_;
+    std::map<std::string, RefTarget> ids_;
+    std::vector<Deferred> deferred_;
+};
+
+} // namespace
+
+SceneLoader::SceneLoader(const TypeRegistry& registry, std::filesystem::path contentDir)
+    : registry_(registry), contentDir_(std::move(contentDir)) {}
+
+Status SceneLoader::loadFile(const std::string& file, Scene& scene, Object& holder) {
+    std::string text;
+    if (Status s = readFileText(contentDir_ / file, text); !s) return Status::failure(file + ": " + s.error);
+    return loadText(text, file, scene, holder);
+}
+
+Status SceneLoader::loadText(std::string_view text, const std::string& fileName, Scene& scene, Object& holder) {
+    json doc;
+    if (Status s = parseJson(text, doc); !s) return Status::failure(fileName + ": " + s.error);
+    Loader loader(registry_, contentDir_, scene);
+    return loader.loadTop(doc, fileName, holder);
+}
+
+// --- registry and codecs
+
+const FieldInfo* TypeInfo::field(std::string_view n) const {
+    for (auto& f : fields)
+        if (f.name == n) return &f;
+    return nullptr;
+}
+
+const OpInfo* TypeInfo::op(std::string_view n) const {
+    for (auto& o : ops)
+        if (o.name == n) return &o;
+    return nullptr;
+}
+
+const TypeInfo* TypeRegistry::find(std::string_view name) const {
+    auto it = types_.find(name);
+    return it == types_.end() ? nullptr : it->second.get();
+}
+
+std::vector<std::string> TypeRegistry::names() const {
+    std::vector<std::string> out;
+    for (auto& [n, t] : types_) out.push_back(n);
+    return out;
+}
+
+namespace detail {
+Status readRef(const json& j, std::string& id, std::string& componentType) {
+    if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string())
+        return Status::failure("expected {\"ref\": \"id\"}, got " + j.dump());
+    for (auto& [k, v] : j.items())
+        if (k != "ref" && k != "component") return Status::failure("unknown key \"" + k + "\" in a reference");
+    id = j["ref"].get<std::string>();
+    if (j.contains("component")) {
+        if (!j["component"].is_string()) return Status::failure("\"component\" must be a type name");
+        componentType = j["component"].get<std::string>();
+    }
+    return {};
+}
+} // namespace detail
+
+Status readColor(const json& j, glm::vec4& out) {
+    if (j.is_string()) {
+        const std::string s = j.get<std::string>();
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return detail::typeError("\"#rrggbb\" or \"#rrggbbaa\"", j);
+        auto hex = [&](size_t at, float& v) {
+            int x = 0;
+            for (size_t i = at; i < at + 2; ++i) {
+                const char ch = s[i];
+                int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+                if (d < 0) return false;
+                x = x * 16 + d;
+            }
+            v = float(x) / 255.0f;
+            return true;
+        };
+        glm::vec4 c{1.0f};
+        if (!hex(1, c.r) || !hex(3, c.g) || !hex(5, c.b) || (s.size() == 9 && !hex(7, c.a)))
+            return detail::typeError("a hex colour", j);
+        out = c;
+        return {};
+    }
+    if (!j.is_array() || (j.size() != 3 && j.size() != 4)) return detail::typeError("[r, g, b(, a)]", j);
+    glm::vec4 c{1.0f};
+    for (size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) return detail::typeError("[r, g, b(, a)]", j);
+        c[int(i)] = j[i].get<float>();
+    }
+    out = c;
+    return {};
+}
+
+Status FieldCodec<Handle<Object>>::read(const json& j, Handle<Object>& out, LoadContext& ctx) {
+    out.reset();
+    if (j.is_null()) return {};
+    std::string id, type;
+    if (Status s = detail::readRef(j, id, type); !s) return s;
+    auto resolver = ctx.scopedResolver();
+    Handle<Object>* slot = &out;
+    ctx.defer([slot, id, resolver]() -> Status {
+        RefTarget t;
+        if (Status s = resolver(id, t); !s) return s;
+        *slot = t.object->handle();
+        return {};
+    });
+    return {};
+}
+
+Status FieldCodec<EventList>::read(const json& j, EventList& out, LoadContext& ctx) {
+    if (!j.is_array()) return detail::typeError("an array of bindings", j);
+    out.bindings.clear();
+    out.bindings.resize(j.size());
+    for (size_t i = 0; i < j.size(); ++i) {
+        const json& b = j[i];
+        if (!b.is_object() || !b.contains("ref") || !b["ref"].is_string() || !b.contains("op") || !b["op"].is_string())
+            return Status::failure("[" + std::to_string(i) + "]: expected {\"ref\": id, \"op\": name(, \"arg\": value)}");
+        for (auto& [k, v] : b.items())
+            if (k != "ref" && k != "op" && k != "arg" && k != "component")
+                return Status::failure("[" + std::to_string(i) + "]: unknown key \"" + k + "\"");
+        Binding* slot = &out.bindings[i];
+        slot->op = b["op"].get<std::string>();
+        if (b.contains("arg")) {
+            const json& a = b["arg"];
+            if (a.is_boolean()) {
+                slot->arg = a.get<bool>() ? 1.0f : 0.0f;
+            } else if (a.is_number()) {
+                slot->arg = a.get<float>();
+            } else {
+                return Status::failure("[" + std::to_string(i) + "]: \"arg\" must be a number or a bool");
+            }
+            slot->hasArg = true;
+        }
+        const std::string id = b["ref"].get<std::string>();
+        const std::string type = b.contains("component") && b["component"].is_string() ? b["component"].get<std::string>() : "";
+        auto resolver = ctx.scopedResolver();
+        const size_t index = i;
+        ctx.defer([slot, id, type, resolver, index]() -> Status {
+            const std::string at = "[" + std::to_string(index) + "]: ";
+            RefTarget t;
+            if (Status s = resolver(id, t); !s) return Status::failure(at + s.error);
+            slot->object = t.object->handle();
+            if (slot->op == "SetActive" && !t.component && type.empty()) {
+                if (!slot->hasArg) return Status::failure(at + "SetActive needs \"arg\": true or false");
+                return {};
+            }
+            // The op is looked up on the referenced component, or on the first
+            // component of the object (of the named type) that has it.
+            std::vector<Component*> candidates;
+            if (t.component && type.empty()) {
+                candidates.push_back(t.component);
+            } else {
+                for (auto& c : t.object->components())
+                    if (type.empty() || c->typeName() == type) candidates.push_back(c.get());
+            }
+            for (Component* c : candidates) {
+                const TypeInfo* info = c->typeInfo();
+                const OpInfo* op = info ? info->op(slot->op) : nullptr;
+                if (!op) continue;
+                if (op->arg == OpInfo::Arg::Int && !slot->hasArg)
+                    return Status::failure(at + "operation " + slot->op + " needs an integer \"arg\"");
+                if (op->arg == OpInfo::Arg::None && slot->hasArg)
+                    return Status::failure(at + "operation " + slot->op + " takes no \"arg\"");
+                slot->component = c->handleAs<Component>();
+                slot->call = op->call;
+                return {};
+            }
+            return Status::failure(at + "no operation \"" + slot->op + "\" on \"" + id + "\"");
+        });
+    }
+    return {};
+}
+
+} // namespace rc

@@ -1,0 +1,84 @@
+/// SceneManager: the build list and scene loading.
+///
+/// The build list maps positions to scenes: each entry has a name and either a
+/// content file (relative to the content folder) or a builder function (tests,
+/// placeholder scenes). Loading by name or position is a request: the current
+/// content is replaced at the start of the next frame. Roots marked with
+/// `Scene::keepAcrossLoads` stay.
+///
+/// Asynchronous loading (`loadSceneAsync`) reads and checks the new content at
+/// once, then reports progress rising over a few frames to 0.9; while
+/// `allowSceneActivation` is false it holds there. Once allowed, the switch
+/// happens at the start of the next frame, progress reads 1 and `isDone` true.
+///
+/// A scene that fails to load (missing or bad file) is reported in the log
+/// with the file, object path and field; the current content then stays.
+#pragma once
+
+#include "platform/core/Result.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rc {
+
+class Object;
+class Runtime;
+class Scene;
+
+struct SceneEntry {
+    std::string name;
+    std::string file;                               ///< relative to the content folder
+    std::function<Status(Scene&, Object& holder)> build; ///< builds content under `holder` instead of a file
+};
+
+/// The handle of an asynchronous load.
+struct AsyncLoad {
+    float progress = 0.0f;           ///< 0 .. 0.9 while loading, 1 when done
+    bool allowSceneActivation = true;
+    bool isDone = false;
+    bool failed = false;
+};
+
+class SceneManager {
+  public:
+    explicit SceneManager(Runtime& runtime);
+    ~SceneManager();
+
+    void setBuildList(std::vector<SceneEntry> entries) { entries_ = std::move(entries); }
+    const std::vector<SceneEntry>& buildList() const { return entries_; }
+    /// Reads a build list file {"scenes": [{"name": ..., "file": ...}, ...]}.
+    Status loadBuildList(const std::filesystem::path& file);
+    int indexOf(std::string_view name) const;
+
+    void loadScene(std::string_view name);
+    void loadScene(int buildIndex);
+    std::shared_ptr<AsyncLoad> loadSceneAsync(std::string_view name);
+    std::shared_ptr<AsyncLoad> loadSceneAsync(int buildIndex);
+
+    /// Frames an asynchronous load takes to reach 0.9.
+    void setAsyncFrames(int frames) { asyncFrames_ = frames < 1 ? 1 : frames; }
+    bool loadPending() const { return pendingIndex_ >= 0; }
+
+    /// Loads a scene at once (used at start-up and by tests). Returns the failure, if any.
+    Status loadNow(int buildIndex);
+
+    /// Frame step 1: applies a requested change; advances asynchronous loads.
+    void applyPending();
+
+  private:
+    Status build(int buildIndex);
+
+    Runtime& runtime_;
+    std::vector<SceneEntry> entries_;
+    int pendingIndex_ = -1;
+    std::shared_ptr<AsyncLoad> async_;
+    int asyncIndex_ = -1;
+    int asyncFramesDone_ = 0;
+    int asyncFrames_ = 6;
+};
+
+} // namespace rc

@@ -1,0 +1,121 @@
+/// Tweens: values of scene objects animated over game time.
+///
+/// Start one through `Tweens` (owned by the Runtime) and shape it with the
+/// returned `TweenRef`:
+///
+///     runtime.tweens().localRotate(arm, {0, 0, 45}, 2.0f).setEase(Ease::Linear)
+///         .onComplete([this] { ... });
+///
+/// Rules:
+/// - A tween first updates in the first tween phase after it was started (the
+///   same frame when started before that phase, e.g. from `update()`; the next
+///   frame when started from a tween callback). That first update is its time
+///   zero: progress counts from there, after any delay, and the start value is
+///   read when the delay has passed.
+/// - Durations and delays are game seconds: time scale 0 stops tweens.
+/// - Default easing: OutQuad.
+/// - Tweens on the same value run side by side, updated in start order, so the
+///   newest writes last.
+/// - A tween whose target (object or component) has been destroyed is dropped
+///   without calling its callbacks. Unloading a scene destroys its objects, so
+///   all its tweens end with it.
+/// - Zero duration: reaches its end value and completes at its first update.
+/// - Callbacks run inside the tween phase; they may start and kill tweens.
+/// - Local rotation goes per axis along the shortest way to the target Euler
+///   angles (350° → 10° passes through 0°).
+#pragma once
+
+#include "platform/core/Easing.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace rc {
+
+class Object;
+class Component;
+
+struct TweenState {
+    uint64_t id = 0;
+    std::weak_ptr<void> target;  ///< liveness of the animated thing
+    bool hasTarget = false;
+    float duration = 0.0f;
+    float delay = 0.0f;
+    float elapsed = 0.0f;        ///< game seconds since the tween (incl. delay) began
+    Ease ease = Ease::OutQuad;
+    bool started = false;        ///< had its first update
+    bool begun = false;          ///< start value captured
+    bool killed = false;
+    bool completed = false;
+    bool paused = false;
+    int loops = 1;               ///< -1 for ever; each loop restarts from the start value
+    bool yoyo = false;
+    int loopIndex = 0;
+    std::function<void()> begin;        ///< captures the start value
+    std::function<void(float)> apply;   ///< writes the value for eased progress
+    std::function<void()> onUpdate;
+    std::function<void()> onComplete;
+};
+
+/// A light reference to a started tween; harmless after the tween ended.
+class TweenRef {
+  public:
+    TweenRef() = default;
+    explicit TweenRef(std::shared_ptr<TweenState> s) : state_(std::move(s)) {}
+    TweenRef& setEase(Ease ease);
+    TweenRef& setDelay(float seconds);
+    TweenRef& setLoops(int loops, bool yoyo = false);
+    TweenRef& onUpdate(std::function<void()> fn);
+    TweenRef& onComplete(std::function<void()> fn);
+    void kill();
+    void pause();
+    void play();
+    bool isActive() const;
+    uint64_t id() const;
+
+  private:
+    std::weak_ptr<TweenState> state_;
+};
+
+class Tweens {
+  public:
+    Tweens() = default;
+    Tweens(const Tweens&) = delete;
+    Tweens& operator=(const Tweens&) = delete;
+
+    // --- ready-made tweens of object poses
+    TweenRef localRotate(Object& target, const glm::vec3& eulerDegrees, float duration);
+    TweenRef localMove(Object& target, const glm::vec3& localPosition, float duration);
+    TweenRef move(Object& target, const glm::vec3& worldPosition, float duration);
+    TweenRef scale(Object& target, const glm::vec3& localScale, float duration);
+
+    /// A float tween of any value: `get` reads the start, `set` writes. `liveness`
+    /// is the object or component that owns the value (the tween drops with it).
+    TweenRef floatTo(std::weak_ptr<void> liveness, std::function<float()> get, std::function<void(float)> set,
+                     float end, float duration);
+    TweenRef vec2To(std::weak_ptr<void> liveness, std::function<glm::vec2()> get,
+                    std::function<void(glm::vec2)> set, glm::vec2 end, float duration);
+    TweenRef vec3To(std::weak_ptr<void> liveness, std::function<glm::vec3()> get,
+                    std::function<void(glm::vec3)> set, glm::vec3 end, float duration);
+    /// A tween of nothing but time (a timer with callbacks).
+    TweenRef delayedCall(float seconds, std::function<void()> fn);
+
+    /// Kills every tween on this liveness target (callbacks not called).
+    void killTweensOf(const void* target);
+    /// Advances all tweens by `deltaGameSeconds` (the runtime's tween phase).
+    void advance(float deltaGameSeconds);
+    void clear();
+    size_t activeCount() const;
+
+  private:
+    TweenRef add(std::shared_ptr<TweenState> state);
+    std::vector<std::shared_ptr<TweenState>> tweens_;
+    uint64_t nextId_ = 1;
+    bool advancing_ = false;
+};
+
+} // namespace rc
