@@ -5,7 +5,6 @@
 
 #include <bit>
 #include <cerrno>
-#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>

@@ -25,6 +25,7 @@ Runtime::Runtime(RuntimeSettings settings) : settings_(std::move(settings)), pre
 
 Runtime::~Runtime() {
     shutdown();
+    while (!services_.empty()) services_.pop_back(); // newest first
     if (gCurrentRuntime == this) gCurrentRuntime = previous_;
 }
 

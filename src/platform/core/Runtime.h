@@ -34,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 namespace rc {
@@ -95,6 +96,22 @@ class Runtime {
     TypeRegistry& types() { return types_; }
     const RuntimeSettings& settings() const { return settings_; }
 
+    /// A per-runtime service of type T (audio system, physics world, ad network...),
+    /// made on first use as `T(Runtime&)` and destroyed with the runtime, after the
+    /// scene (so components can still reach it from `onDestroy`), newest first.
+    template <class T> T& service() {
+        if (T* s = findService<T>()) return *s;
+        auto owned = std::make_shared<T>(*this);
+        T& ref = *owned;
+        services_.emplace_back(std::type_index(typeid(T)), std::move(owned));
+        return ref;
+    }
+    template <class T> T* findService() const {
+        for (auto& [type, ptr] : services_)
+            if (type == std::type_index(typeid(T))) return static_cast<T*>(ptr.get());
+        return nullptr;
+    }
+
     void addSystem(RuntimeSystem* system);
     void removeSystem(RuntimeSystem* system);
     const std::vector<RuntimeSystem*>& systems() const { return systems_; }
@@ -145,6 +162,7 @@ class Runtime {
     std::unique_ptr<Scene> scene_;
     std::unique_ptr<SceneManager> scenes_;
     std::vector<RuntimeSystem*> systems_;
+    std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
     std::vector<Component*> live_;
     size_t liveCount_ = 0;
     bool liveHoles_ = false;
