@@ -18,6 +18,7 @@
 /// system must outlive its registration (remove it before destroying it).
 #pragma once
 
+#include "platform/core/Component.h"
 #include "platform/core/Device.h"
 #include "platform/core/InputAxes.h"
 #include "platform/core/Log.h"

@@ -258,11 +258,6 @@ class Loader final : public LoadContext {
     // Builds one object whose own id registers in `idScope` and whose inside uses `innerScope`.
     Status buildPlain(const json& j, Object* parent, int depth, Object** out, const std::string& innerScope,
                       const std::string& id, const std::string& idScope) {
-        for (auto& [k, v] : j.items()) {
-            bool known = false;
-            for (auto& key : kObjectKeys) known = known || key == k;
-            if (!known) return fail("", "unknown key \"" + k + "\"");
-        }
         std::string name = "Object";
         if (j.contains("name")) {
             if (!j["name"].is_string()) return fail("name", "expected a string");
@@ -274,6 +269,11 @@ class Loader final : public LoadContext {
         // Drop the holder's name from messages.
         if (const size_t slash = path_.find('/'); slash != std::string::npos) path_ = path_.substr(slash + 1);
         *out = &o;
+        for (auto& [k, v] : j.items()) {
+            bool known = false;
+            for (auto& key : kObjectKeys) known = known || key == k;
+            if (!known) return fail("", "unknown key \"" + k + "\"");
+        }
         if (!id.empty()) {
             scope_ = idScope;
             if (Status s = registerId(id, {&o, nullptr}); !s) return s;

@@ -1,0 +1,185 @@
+#include "platform/core/SceneLoader.h"
+#include "platform/core/TypeBuilder.h"
+
+#include "support/RuntimeTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace rc;
+using namespace rc::test;
+
+namespace {
+
+class Probe : public Component {
+  public:
+    int count = 0;
+    float speed = 0.0f;
+    bool flag = false;
+    std::string label;
+    glm::vec3 offset{0.0f};
+    glm::vec4 tint{1.0f};
+    std::vector<int> numbers;
+    Handle<Object> target;
+    std::vector<Handle<Object>> targets;
+    Handle<Probe> peer;
+    EventList onPress;
+    std::vector<int> calls;
+
+    void hit() { calls.push_back(-1); }
+    void pick(int n) { calls.push_back(n); }
+
+    static void describe(TypeBuilder<Probe>& t) {
+        t.field("count", &Probe::count);
+        t.field("speed", &Probe::speed);
+        t.field("flag", &Probe::flag);
+        t.field("label", &Probe::label);
+        t.field("offset", &Probe::offset);
+        t.color("tint", &Probe::tint);
+        t.field("numbers", &Probe::numbers);
+        t.field("target", &Probe::target);
+        t.field("targets", &Probe::targets);
+        t.field("peer", &Probe::peer);
+        t.field("onPress", &Probe::onPress);
+        t.op("hit", &Probe::hit);
+        t.op("pick", &Probe::pick);
+    }
+};
+
+struct LoaderFixture : ::testing::Test {
+    RuntimeTestContext ctx;
+    std::filesystem::path dir = RuntimeTestContext::makeTempDir("loader");
+    LoaderFixture() { ctx.runtime().types().add<Probe>("Probe"); }
+    ~LoaderFixture() override { std::filesystem::remove_all(dir); }
+
+    void write(const std::string& name, const std::string& text) {
+        std::filesystem::create_directories((dir / name).parent_path());
+        std::ofstream(dir / name) << text;
+    }
+    Status load(const std::string& text, Object** holderOut = nullptr) {
+        Object& holder = ctx.scene().createInactiveObject("holder");
+        if (holderOut) *holderOut = &holder;
+        SceneLoader loader(ctx.runtime().types(), dir);
+        return loader.loadText(text, "test.json", ctx.scene(), holder);
+    }
+};
+
+} // namespace
+
+TEST_F(LoaderFixture, FillsEveryKindOfFieldAndResolvesReferences) {
+    Object* holder = nullptr;
+    Status s = load(R"({"objects": [
+      {"name": "A", "id": "a", "tag": "Player", "position": [1, 2, 3], "rotation": [0, 90, 0],
+       "components": [{"type": "Probe", "id": "pa", "fields": {
+          "count": 3, "speed": 1.5, "flag": true, "label": "hi", "offset": [1, 0, 0], "tint": "#ff000080",
+          "numbers": [1, 2], "target": {"ref": "b"}, "targets": [{"ref": "a"}, {"ref": "b"}],
+          "peer": {"ref": "b"}, "onPress": [{"ref": "b", "op": "pick", "arg": 7}, {"ref": "pb", "op": "hit"},
+                                             {"ref": "b", "op": "SetActive", "arg": false}]}}]},
+      {"name": "B", "id": "b", "active": true, "components": [{"type": "Probe", "id": "pb"}],
+       "children": [{"name": "C", "active": false}]}
+    ]})",
+                    &holder);
+    ASSERT_TRUE(s) << s.error;
+    Object* a = holder->find("A");
+    Object* b = holder->find("B");
+    ASSERT_TRUE(a && b);
+    auto* p = a->getComponent<Probe>();
+    EXPECT_EQ(p->count, 3);
+    EXPECT_FLOAT_EQ(p->speed, 1.5f);
+    EXPECT_TRUE(p->flag);
+    EXPECT_EQ(p->label, "hi");
+    EXPECT_EQ(a->tag(), "Player");
+    EXPECT_NEAR(a->transform().localEulerAngles().y, 90.0f, 1e-3f);
+    EXPECT_NEAR(p->tint.a, 128.0f / 255.0f, 1e-6f);
+    EXPECT_EQ(p->numbers, (std::vector<int>{1, 2}));
+    EXPECT_EQ(p->target.get(), b);
+    ASSERT_EQ(p->targets.size(), 2u);
+    EXPECT_EQ(p->targets[0].get(), a);
+    EXPECT_EQ(p->peer.get(), b->getComponent<Probe>());
+    EXPECT_FALSE(holder->find("B/C")->activeSelf());
+    p->onPress.invoke();
+    EXPECT_EQ(b->getComponent<Probe>()->calls, (std::vector<int>{7, -1}));
+    EXPECT_FALSE(b->activeSelf());
+}
+
+TEST_F(LoaderFixture, BadFilesFailWithFileObjectPathAndField) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"objects": [ {"name": "A",, } ]})", "test.json: syntax error"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "test.json: A: Nope: unknown component type"},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "fields": {"countt": 1}}]}]}]})",
+         "test.json: A/B: Probe.countt: unknown field"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"count": "three"}}]}]})",
+         "test.json: A: Probe.count: expected an integer"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"target": {"ref": "ghost"}}}]}]})",
+         "test.json: A: Probe.target: no object or component with id \"ghost\""},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"onPress": [{"ref": "a", "op": "pick"}]}}], "id": "a"}]})",
+         "Probe.onPress: [0]: operation pick needs an integer \"arg\""},
+        {R"({"objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})", "test.json: B: id: duplicate id \"x\""},
+        {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "test.json: A: position: expected [x, y, z]"},
+        {R"({"objects": [{"name": "A", "colour": 1}]})", "test.json: A: unknown key \"colour\""},
+        {R"([1, 2])", "must be a JSON object"},
+        {R"({"objects": [{"include": "../secret.json"}]})", "include paths stay inside the content folder"},
+    };
+    for (const Case& c : cases) {
+        Status s = load(c.text);
+        EXPECT_FALSE(s) << c.text;
+        EXPECT_NE(s.error.find(c.expected), std::string::npos) << "got: " << s.error << "\nwanted: " << c.expected;
+    }
+}
+
+TEST_F(LoaderFixture, IncludesPiecesWithOverridesAndLocalIds) {
+    write("pieces/machine.json", R"({"object": {"name": "Machine", "id": "root",
+        "components": [{"type": "Probe", "fields": {"count": 1, "target": {"ref": "arm"}}}],
+        "children": [{"name": "Arm", "id": "arm", "components": [{"type": "Probe", "fields": {"count": 2}}]}]}})");
+    Object* holder = nullptr;
+    Status s = load(R"({"objects": [
+        {"include": "pieces/machine.json", "id": "m1", "name": "Left", "position": [-5, 0, 0]},
+        {"include": "pieces/machine.json", "id": "m2", "name": "Right",
+         "overrides": {"Arm": {"active": false, "components": {"Probe": {"count": 9}}}}},
+        {"name": "Watcher", "components": [{"type": "Probe", "fields": {"target": {"ref": "m2/arm"}}}]}
+    ]})",
+                    &holder);
+    ASSERT_TRUE(s) << s.error;
+    Object* left = holder->find("Left");
+    Object* right = holder->find("Right");
+    ASSERT_TRUE(left && right);
+    EXPECT_EQ(left->transform().localPosition().x, -5.0f);
+    // Each inclusion's reference stays inside it.
+    EXPECT_EQ(left->getComponent<Probe>()->target.get(), left->find("Arm"));
+    EXPECT_EQ(right->getComponent<Probe>()->target.get(), right->find("Arm"));
+    EXPECT_EQ(left->find("Arm")->getComponent<Probe>()->count, 2);
+    EXPECT_EQ(right->find("Arm")->getComponent<Probe>()->count, 9);
+    EXPECT_FALSE(right->find("Arm")->activeSelf());
+    EXPECT_EQ(holder->find("Watcher")->getComponent<Probe>()->target.get(), right->find("Arm"));
+}
+
+TEST_F(LoaderFixture, IncludeCyclesAndMissingPiecesAreErrors) {
+    write("a.json", R"({"object": {"name": "A", "children": [{"include": "b.json"}]}})");
+    write("b.json", R"({"object": {"name": "B", "children": [{"include": "a.json"}]}})");
+    Status s = load(R"({"objects": [{"include": "a.json"}]})");
+    EXPECT_FALSE(s);
+    EXPECT_NE(s.error.find("include cycle through \"a.json\""), std::string::npos) << s.error;
+    s = load(R"({"objects": [{"include": "missing.json"}]})");
+    EXPECT_NE(s.error.find("\"missing.json\": cannot open file"), std::string::npos) << s.error;
+}
+
+TEST_F(LoaderFixture, NothingGoesLiveUntilTheSceneManagerActivatesIt) {
+    ctx.runtime().scenes().setBuildList({{"Scene", "scene.json", {}}});
+    write("scene.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"count": 4}}]}]})");
+    RuntimeSettings settings;
+    settings.contentDir = dir;
+    RuntimeTestContext inner(settings);
+    inner.runtime().types().add<Probe>("Probe");
+    inner.runtime().scenes().setBuildList({{"Scene", "scene.json", {}}});
+    ASSERT_TRUE(inner.runtime().scenes().loadNow(0));
+    Object* a = inner.scene().findByPath("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->activeInHierarchy());
+    EXPECT_TRUE(a->getComponent<Probe>()->created());
+    EXPECT_EQ(a->getComponent<Probe>()->count, 4);
+}

@@ -1,0 +1,124 @@
+#include "support/Recorder.h"
+#include "support/RuntimeTestContext.h"
+
+#include <gtest/gtest.h>
+
+using namespace rc;
+using namespace rc::test;
+
+namespace {
+
+// Build list of two code-built scenes, each with one recorded object.
+struct TwoScenes {
+    Journal journal;
+    std::vector<SceneEntry> list() {
+        auto make = [this](std::string label) {
+            return [this, label](Scene& scene, Object& holder) -> Status {
+                Object& o = scene.createObject(label, &holder);
+                o.addComponent<Recorder>(journal, label);
+                return {};
+            };
+        };
+        return {{"First", "", make("S0")}, {"Second", "", make("S1")}};
+    }
+};
+
+} // namespace
+
+TEST(Scene, LoadTakesEffectNextFrameWithLifecycleOrder) {
+    RuntimeTestContext ctx;
+    TwoScenes s;
+    ctx.runtime().scenes().setBuildList(s.list());
+    ASSERT_TRUE(ctx.runtime().scenes().loadNow(0));
+    ctx.stepFrame();
+    EXPECT_EQ(s.journal.joined(), "S0.create S0.enable S0.first");
+    s.journal.clear();
+    ctx.runtime().scenes().loadScene("Second");
+    EXPECT_EQ(s.journal.joined(), ""); // a request only
+    ctx.stepFrame();
+    EXPECT_EQ(s.journal.joined(), "S0.disable S0.destroy S1.create S1.enable S1.first");
+    EXPECT_EQ(ctx.scene().name(), "Second");
+    EXPECT_EQ(ctx.scene().buildIndex(), 1);
+}
+
+TEST(Scene, RootMarkedToSurviveStaysAcrossTwoLoadsChildrenAreRefused) {
+    RuntimeTestContext ctx;
+    TwoScenes s;
+    ctx.runtime().scenes().setBuildList(s.list());
+    ASSERT_TRUE(ctx.runtime().scenes().loadNow(0));
+    Object& keeper = ctx.scene().createObject("Keeper");
+    Object& child = ctx.scene().createObject("Child", &keeper);
+    ctx.scene().keepAcrossLoads(keeper);
+    ctx.scene().keepAcrossLoads(child);
+    EXPECT_TRUE(ctx.logged("only root objects can survive"));
+    Handle<Object> h = keeper.handle();
+    for (int i = 0; i < 2; ++i) {
+        ctx.runtime().scenes().loadScene(i == 0 ? 1 : 0);
+        ctx.stepFrame();
+        ASSERT_TRUE(h);
+        EXPECT_EQ(h->childCount(), 1u);
+    }
+    EXPECT_EQ(ctx.scene().findObject("S0")->name(), "S0");
+    EXPECT_EQ(ctx.scene().findObject("S1"), nullptr);
+}
+
+TEST(Scene, AsyncLoadHoldsAtNineTenthsUntilActivationIsAllowed) {
+    RuntimeTestContext ctx;
+    TwoScenes s;
+    ctx.runtime().scenes().setBuildList(s.list());
+    ASSERT_TRUE(ctx.runtime().scenes().loadNow(0));
+    auto op = ctx.runtime().scenes().loadSceneAsync("Second");
+    op->allowSceneActivation = false;
+    float last = 0.0f;
+    for (int i = 0; i < 30; ++i) {
+        ctx.stepFrame();
+        EXPECT_GE(op->progress, last);
+        EXPECT_LE(op->progress, 0.9f);
+        last = op->progress;
+    }
+    EXPECT_FLOAT_EQ(op->progress, 0.9f);
+    EXPECT_FALSE(op->isDone);
+    EXPECT_EQ(ctx.scene().name(), "First");
+    op->allowSceneActivation = true;
+    ctx.stepFrame();
+    EXPECT_TRUE(op->isDone);
+    EXPECT_FLOAT_EQ(op->progress, 1.0f);
+    EXPECT_EQ(ctx.scene().name(), "Second");
+}
+
+TEST(Scene, AFailedLoadKeepsTheCurrentSceneAndNamesTheProblem) {
+    RuntimeTestContext ctx;
+    TwoScenes s;
+    auto list = s.list();
+    list.push_back({"Broken", "", [](Scene&, Object&) { return Status::failure("broken.json: Root: field x: bad"); }});
+    ctx.runtime().scenes().setBuildList(list);
+    ASSERT_TRUE(ctx.runtime().scenes().loadNow(0));
+    ctx.runtime().scenes().loadScene("Broken");
+    ctx.stepFrame();
+    EXPECT_EQ(ctx.scene().name(), "First");
+    EXPECT_NE(ctx.scene().findObject("S0"), nullptr);
+    EXPECT_TRUE(ctx.logged("broken.json: Root: field x: bad"));
+    ctx.runtime().scenes().loadScene("Nowhere");
+    EXPECT_TRUE(ctx.logged("\"Nowhere\" is not in the build list"));
+}
+
+TEST(Scene, RoutinesAndTweensEndWithTheirScene) {
+    RuntimeTestContext ctx;
+    TwoScenes s;
+    ctx.runtime().scenes().setBuildList(s.list());
+    ASSERT_TRUE(ctx.runtime().scenes().loadNow(0));
+    Object* o = ctx.scene().findObject("S0");
+    ctx.runtime().tweens().localMove(*o, {5, 0, 0}, 3.0f);
+    struct Looper : Component {
+        Routine loop() {
+            for (;;) co_await NextFrame{};
+        }
+    };
+    auto* l = o->addComponent<Looper>();
+    l->startRoutine(l->loop());
+    ctx.stepFrames(2);
+    ctx.runtime().scenes().loadScene(1);
+    ctx.stepFrames(2);
+    EXPECT_EQ(ctx.runtime().routines().liveCount(), 0u);
+    EXPECT_EQ(ctx.runtime().tweens().activeCount(), 0u);
+}
