@@ -67,7 +67,7 @@ void Object::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
     Runtime& rt = scene_.runtime();
-    if (rt.tracing()) rt.emit("activation", path(), active ? "true" : "false");
+    if (rt.tracing() && !rt.scenes().building()) rt.emit("activation", path(), active ? "true" : "false");
     refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
 }
 

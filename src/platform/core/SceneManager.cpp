@@ -119,12 +119,14 @@ Status SceneManager::build(int index) {
     // leaves the current scene as it is.
     Object& holder = scene.createInactiveObject("__loading__");
     Status s;
+    building_ = true;
     if (entry.build) {
         s = entry.build(scene, holder);
     } else {
         SceneLoader loader(runtime_.types(), runtime_.settings().contentDir);
         s = loader.loadFile(entry.file, scene, holder);
     }
+    building_ = false;
     if (!s) {
         logError("scene \"" + entry.name + "\" failed to load: " + s.error);
         scene.destroy(holder);

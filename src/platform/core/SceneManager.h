@@ -62,6 +62,8 @@ class SceneManager {
     /// Frames an asynchronous load takes to reach 0.9.
     void setAsyncFrames(int frames) { asyncFrames_ = frames < 1 ? 1 : frames; }
     bool loadPending() const { return pendingIndex_ >= 0; }
+    /// True while new content is being built (not yet live).
+    bool building() const { return building_; }
 
     /// Loads a scene at once (used at start-up and by tests). Returns the failure, if any.
     Status loadNow(int buildIndex);
@@ -79,6 +81,7 @@ class SceneManager {
     int asyncIndex_ = -1;
     int asyncFramesDone_ = 0;
     int asyncFrames_ = 6;
+    bool building_ = false;
 };
 
 } // namespace rc

@@ -1,0 +1,29 @@
+/// Options: the command line of the roadcrew program.
+#pragma once
+
+#include "platform/core/Result.h"
+
+#include <set>
+#include <string>
+#include <vector>
+
+namespace rc::app {
+
+struct Options {
+    bool headless = false;
+    double seconds = -1.0;        ///< stop after this much real time (<0: script end or quit)
+    double frameTime = 1.0 / 60.0;
+    std::string dataDir;          ///< empty: the user's data folder
+    std::string contentDir;       ///< empty: the built-in content folder
+    std::string tracePath;
+    std::set<std::string> traceEvents;
+    std::string scriptPath;
+    std::string screenshotPath;
+    double screenshotAt = -1.0;   ///< game seconds
+    bool help = false;
+
+    static Status parse(const std::vector<std::string>& args, Options& out);
+    static const char* usage();
+};
+
+} // namespace rc::app

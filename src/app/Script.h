@@ -1,0 +1,64 @@
+/// Script: timed input for headless runs, one command a line.
+///
+///     # comment
+///     at 3.0 click Canvas/MainMenu/PlayButton      (absolute real seconds)
+///     after 0.5 click Canvas/ModePanel/Mode1       (seconds after the previous command)
+///     await 10 Canvas/LevelPanel                  (wait until the object is active, at most 10 s)
+///     after 0 hold Canvas/Controls/Gas 2.5        (hold a pressable or button for 2.5 s)
+///     after 0 axis execArm 1                      (set a named input axis)
+///     after 0 accel 0.3 -0.9 0                    (accelerometer, g)
+///     after 1 background | foreground | quit
+///     after 0 expect-active Canvas/CompletePanel  (log an error if not active: scripts can check)
+///
+/// Commands run in the frame loop before the frame's tick, so they take effect
+/// in that frame. An `await` that times out logs an error and the script goes on.
+/// A click on a missing or inactive object logs an error.
+#pragma once
+
+#include "platform/core/Result.h"
+
+#include <string>
+#include <vector>
+
+namespace rc {
+class Runtime;
+class Object;
+}
+
+namespace rc::app {
+
+struct ScriptCommand {
+    enum class When { At, After, Await } when = When::At;
+    double seconds = 0.0;   ///< absolute time, delay, or await timeout
+    std::string verb;       ///< click, hold, axis, accel, background, foreground, quit, expect-active, await
+    std::vector<std::string> args;
+    int line = 0;
+};
+
+class Script {
+  public:
+    static Status parse(const std::string& text, Script& out);
+    static Status load(const std::string& path, Script& out);
+
+    /// Runs what is due at the runtime's current real time; call once before each tick.
+    void update(Runtime& runtime);
+    bool finished() const { return next_ >= commands_.size() && holds_.empty(); }
+    const std::vector<ScriptCommand>& commands() const { return commands_; }
+
+  private:
+    void run(Runtime& runtime, const ScriptCommand& c);
+    struct Hold {
+        std::string path;
+        double until;
+    };
+    std::vector<ScriptCommand> commands_;
+    size_t next_ = 0;
+    double lastTime_ = 0.0;
+    double awaitStarted_ = -1.0;
+    std::vector<Hold> holds_;
+};
+
+/// Finds an object by its path from the scene's roots.
+Object* findPath(Runtime& runtime, const std::string& path);
+
+} // namespace rc::app
