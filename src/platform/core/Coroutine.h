@@ -2,6 +2,8 @@
 ///
 /// g++ and newer libc++ ship <coroutine>; the web toolchain's libc++ 13 only has
 /// <experimental/coroutine>. Game and runtime code name `rc::coro::...` only.
+/// Define RC_EXPERIMENTAL_COROUTINE to force the experimental path (checked with
+/// clang 14 and libc++, which then also needs -Wno-deprecated-experimental-coroutine).
 #pragma once
 
 #if __has_include(<coroutine>) && !defined(RC_EXPERIMENTAL_COROUTINE)
