@@ -23,8 +23,8 @@ class Activator : public Component {
 } // namespace
 
 TEST(Lifecycle, CreatedBeforeFirstRunAndFrameCallbacksInOrder) {
+    Journal j; // outlives the runtime, whose teardown still reports
     RuntimeTestContext ctx;
-    Journal j;
     Object& a = ctx.scene().createObject("A");
     a.addComponent<Recorder>(j, "A", true);
     EXPECT_EQ(j.joined(), "A.create A.enable"); // created at once on an active object
@@ -34,8 +34,8 @@ TEST(Lifecycle, CreatedBeforeFirstRunAndFrameCallbacksInOrder) {
 }
 
 TEST(Lifecycle, InactiveObjectIsCreatedAtFirstActivationEvenWhenComponentDisabled) {
+    Journal j; // outlives the runtime, whose teardown still reports
     RuntimeTestContext ctx;
-    Journal j;
     Object& a = ctx.scene().createInactiveObject("A");
     auto* r = a.addComponent<Recorder>(j, "A");
     r->setEnabled(false);
@@ -51,8 +51,8 @@ TEST(Lifecycle, InactiveObjectIsCreatedAtFirstActivationEvenWhenComponentDisable
 }
 
 TEST(Lifecycle, FirstRunThatActivatesObjectsStartsThemInTheSamePhase) {
+    Journal j; // outlives the runtime, whose teardown still reports
     RuntimeTestContext ctx;
-    Journal j;
     Object& late = ctx.scene().createInactiveObject("Late");
     late.addComponent<Recorder>(j, "L", true);
     Object& x = ctx.scene().createObject("X");
@@ -62,8 +62,8 @@ TEST(Lifecycle, FirstRunThatActivatesObjectsStartsThemInTheSamePhase) {
 }
 
 TEST(Lifecycle, DeactivationDisablesAndReactivationEnablesWithoutSecondCreateOrFirstRun) {
+    Journal j; // outlives the runtime, whose teardown still reports
     RuntimeTestContext ctx;
-    Journal j;
     Object& parent = ctx.scene().createObject("P");
     Object& child = ctx.scene().createObject("C", &parent);
     child.addComponent<Recorder>(j, "C");
@@ -78,8 +78,8 @@ TEST(Lifecycle, DeactivationDisablesAndReactivationEnablesWithoutSecondCreateOrF
 }
 
 TEST(Lifecycle, DestroyIsDeferredToTheEndOfTheFrameAndHandlesEmpty) {
+    Journal j; // outlives the runtime, whose teardown still reports
     RuntimeTestContext ctx;
-    Journal j;
     Object& a = ctx.scene().createObject("A");
     Object& b = ctx.scene().createObject("B", &a);
     b.addComponent<Recorder>(j, "B");
@@ -96,8 +96,8 @@ TEST(Lifecycle, DestroyIsDeferredToTheEndOfTheFrameAndHandlesEmpty) {
 }
 
 TEST(Lifecycle, ContactsReachDisabledComponentsButNotInactiveObjects) {
+    Journal j; // outlives the runtime, whose teardown still reports
     RuntimeTestContext ctx;
-    Journal j;
     Object& a = ctx.scene().createObject("A");
     auto* r = a.addComponent<Recorder>(j, "A");
     r->setEnabled(false);
@@ -112,8 +112,8 @@ TEST(Lifecycle, ContactsReachDisabledComponentsButNotInactiveObjects) {
 }
 
 TEST(Lifecycle, PhysicsStepsFollowGameTimeAndStopAtTimeScaleZero) {
+    Journal j; // outlives the runtime, whose teardown still reports
     RuntimeTestContext ctx;
-    Journal j;
     ctx.scene().createObject("A").addComponent<Recorder>(j, "A", true);
     ctx.simulate(1.0);
     EXPECT_NEAR(j.count("A.fixed"), 50, 1); // 0.02 s steps

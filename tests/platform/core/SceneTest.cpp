@@ -26,8 +26,8 @@ struct TwoScenes {
 } // namespace
 
 TEST(Scene, LoadTakesEffectNextFrameWithLifecycleOrder) {
+    TwoScenes s; // outlives the runtime, whose teardown still reports
     RuntimeTestContext ctx;
-    TwoScenes s;
     ctx.runtime().scenes().setBuildList(s.list());
     ASSERT_TRUE(ctx.runtime().scenes().loadNow(0));
     ctx.stepFrame();
@@ -42,8 +42,8 @@ TEST(Scene, LoadTakesEffectNextFrameWithLifecycleOrder) {
 }
 
 TEST(Scene, RootMarkedToSurviveStaysAcrossTwoLoadsChildrenAreRefused) {
+    TwoScenes s; // outlives the runtime, whose teardown still reports
     RuntimeTestContext ctx;
-    TwoScenes s;
     ctx.runtime().scenes().setBuildList(s.list());
     ASSERT_TRUE(ctx.runtime().scenes().loadNow(0));
     Object& keeper = ctx.scene().createObject("Keeper");
@@ -63,8 +63,8 @@ TEST(Scene, RootMarkedToSurviveStaysAcrossTwoLoadsChildrenAreRefused) {
 }
 
 TEST(Scene, AsyncLoadHoldsAtNineTenthsUntilActivationIsAllowed) {
+    TwoScenes s; // outlives the runtime, whose teardown still reports
     RuntimeTestContext ctx;
-    TwoScenes s;
     ctx.runtime().scenes().setBuildList(s.list());
     ASSERT_TRUE(ctx.runtime().scenes().loadNow(0));
     auto op = ctx.runtime().scenes().loadSceneAsync("Second");
@@ -87,8 +87,8 @@ TEST(Scene, AsyncLoadHoldsAtNineTenthsUntilActivationIsAllowed) {
 }
 
 TEST(Scene, AFailedLoadKeepsTheCurrentSceneAndNamesTheProblem) {
+    TwoScenes s; // outlives the runtime, whose teardown still reports
     RuntimeTestContext ctx;
-    TwoScenes s;
     auto list = s.list();
     list.push_back({"Broken", "", [](Scene&, Object&) { return Status::failure("broken.json: Root: field x: bad"); }});
     ctx.runtime().scenes().setBuildList(list);
@@ -103,8 +103,8 @@ TEST(Scene, AFailedLoadKeepsTheCurrentSceneAndNamesTheProblem) {
 }
 
 TEST(Scene, RoutinesAndTweensEndWithTheirScene) {
+    TwoScenes s; // outlives the runtime, whose teardown still reports
     RuntimeTestContext ctx;
-    TwoScenes s;
     ctx.runtime().scenes().setBuildList(s.list());
     ASSERT_TRUE(ctx.runtime().scenes().loadNow(0));
     Object* o = ctx.scene().findObject("S0");
