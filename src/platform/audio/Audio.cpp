@@ -76,7 +76,7 @@ void AudioSystem::endFrame() {
 void AudioSource::onCreate() {
     system_ = &AudioSystem::of(runtime());
     system_->add(*this);
-    if (playOnAwake) play();
+    if (playOnAwake) playPending_ = true; // plays as it is enabled, right after creation
 }
 
 void AudioSource::onDestroy() {
@@ -92,11 +92,20 @@ void AudioSource::onDisable() {
     if (playing_) stop();
 }
 
+void AudioSource::onEnable() {
+    if (playPending_) {
+        playPending_ = false;
+        play();
+    }
+}
+
 void AudioSource::play() {
-    if (!system_) {
-        if (!object().activeInHierarchy()) return;
-        system_ = &AudioSystem::of(runtime());
-        system_->add(*this);
+    if (!created()) {
+        // Its object is becoming active and this source's turn has not come yet.
+        bool goingLive = object().activeSelf();
+        for (Object* p = object().parent(); p && goingLive; p = p->parent()) goingLive = p->activeSelf();
+        playPending_ = goingLive && enabled();
+        return;
     }
     if (!isActiveAndEnabled()) return;
     playing_ = true;

@@ -12,6 +12,9 @@
 /// 1 s). Its backend does the hearing: the silent backend (default, headless)
 /// only keeps time; the desktop installs an OpenAL backend.
 ///
+/// A `play()` that reaches a source whose object is going live in the same
+/// activation pass, before the source itself was created, plays when it is.
+///
 /// `AudioListener` marks the scene's ear; while no listener is enabled, nothing
 /// is heard (sources still keep time).
 #pragma once
@@ -96,6 +99,7 @@ class AudioSource : public Component {
     void setVolume(float v);
 
     void onCreate() override;
+    void onEnable() override;
     void onDestroy() override;
     void onDisable() override;
 
@@ -106,6 +110,7 @@ class AudioSource : public Component {
     void advance(float realSeconds, bool paused);
     AudioSystem* system_ = nullptr;
     bool playing_ = false;
+    bool playPending_ = false; // play() before this source was created in the same activation
     double elapsed_ = 0.0;
 };
 

@@ -6,6 +6,9 @@
 #include "platform/core/Scene.h"
 #include "platform/core/TypeRegistry.h"
 
+#include <cxxabi.h>
+#include <cstdlib>
+#include <typeindex>
 #include <typeinfo>
 
 namespace rc {
@@ -18,7 +21,16 @@ Runtime& Component::runtime() const { return object_->scene().runtime(); }
 
 std::string Component::typeName() const {
     if (typeInfo_) return typeInfo_->name;
-    return typeid(*this).name();
+    // Made in code: the registered name of its class, else the demangled C++ name.
+    if (object_)
+        if (const TypeInfo* info = runtime().types().find(std::type_index(typeid(*this)))) return info->name;
+    const char* mangled = typeid(*this).name();
+    int status = 0;
+    char* plain = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string name = status == 0 && plain ? plain : mangled;
+    std::free(plain);
+    if (name.rfind("rc::", 0) == 0) name = name.substr(4);
+    return name;
 }
 
 bool Component::isActiveAndEnabled() const {

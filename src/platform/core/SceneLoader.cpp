@@ -399,6 +399,11 @@ const TypeInfo* TypeRegistry::find(std::string_view name) const {
     return it == types_.end() ? nullptr : it->second.get();
 }
 
+const TypeInfo* TypeRegistry::find(const std::type_index& type) const {
+    auto it = byType_.find(type);
+    return it == byType_.end() ? nullptr : it->second;
+}
+
 std::vector<std::string> TypeRegistry::names() const {
     std::vector<std::string> out;
     for (auto& [n, t] : types_) out.push_back(n);

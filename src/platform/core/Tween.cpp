@@ -132,6 +132,14 @@ TweenRef Tweens::delayedCall(float seconds, std::function<void()> fn) {
     return add(std::move(s));
 }
 
+TweenRef Tweens::delayedCall(std::weak_ptr<void> liveness, float seconds, std::function<void()> fn) {
+    TweenRef ref = delayedCall(seconds, std::move(fn));
+    auto& s = tweens_.back();
+    s->hasTarget = !liveness.expired();
+    s->target = std::move(liveness);
+    return ref;
+}
+
 void Tweens::killTweensOf(const void* target) {
     for (auto& t : tweens_) {
         auto p = t->target.lock();

@@ -103,6 +103,8 @@ class Tweens {
                     std::function<void(glm::vec3)> set, glm::vec3 end, float duration);
     /// A tween of nothing but time (a timer with callbacks).
     TweenRef delayedCall(float seconds, std::function<void()> fn);
+    /// The same, dropped silently when `liveness` (an object or component) is destroyed.
+    TweenRef delayedCall(std::weak_ptr<void> liveness, float seconds, std::function<void()> fn);
 
     /// Kills every tween on this liveness target (callbacks not called).
     void killTweensOf(const void* target);

@@ -251,6 +251,7 @@ template <class T> TypeInfo& TypeRegistry::add(const std::string& name) {
     T::describe(builder);
     auto& slot = types_[name];
     slot = std::move(info);
+    byType_[std::type_index(typeid(T))] = slot.get();
     return *slot;
 }
 

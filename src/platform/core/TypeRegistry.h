@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <typeindex>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -61,10 +62,13 @@ class TypeRegistry {
   public:
     template <class T> TypeInfo& add(const std::string& name);
     const TypeInfo* find(std::string_view name) const;
+    /// The registered type of a C++ class (for components made in code).
+    const TypeInfo* find(const std::type_index& type) const;
     std::vector<std::string> names() const;
 
   private:
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
+    std::map<std::type_index, const TypeInfo*> byType_;
 };
 
 } // namespace rc
