@@ -5,7 +5,7 @@
 namespace rc::app {
 
 const char* Options::usage() {
-    return "usage: roadcrew [--headless] [--seconds S] [--frame-time S] [--data-dir DIR] [--content DIR]\n"
+    return "usage: roadcrew [--headless] [--quiet] [--seconds S] [--frame-time S] [--data-dir DIR] [--content DIR]\n"
            "                [--trace FILE] [--trace-events cat,cat,...] [--script FILE]\n"
            "                [--screenshot FILE --at SECONDS]\n"
            "trace event categories: activation, store, timeScale, sound, button, app (or all)\n";
@@ -28,6 +28,8 @@ Status Options::parse(const std::vector<std::string>& args, Options& o) {
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--quiet") {
+            o.quiet = true;
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else if (a == "--seconds" || a == "--frame-time" || a == "--at") {

@@ -21,6 +21,7 @@ struct Options {
     std::string screenshotPath;
     double screenshotAt = -1.0;   ///< game seconds
     bool help = false;
+    bool quiet = false;           ///< no flow report, only errors on stderr
 
     static Status parse(const std::vector<std::string>& args, Options& out);
     static const char* usage();

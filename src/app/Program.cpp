@@ -17,13 +17,17 @@ Program::Program(Options options) : options_(std::move(options)) {
     settings.contentDir = options_.contentDir.empty() ? defaultContentDir() : options_.contentDir;
     settings.dataDir = options_.dataDir.empty() ? PreferenceStore::defaultFolder() : std::filesystem::path(options_.dataDir);
     runtime_ = std::make_unique<Runtime>(settings);
-    runtime_->log().setEchoLevel(LogLevel::Info);
+    runtime_->log().setEchoLevel(options_.quiet ? LogLevel::Error : LogLevel::Info);
     if (!options_.tracePath.empty()) trace_ = std::make_unique<Trace>(*runtime_, options_.tracePath, options_.traceEvents);
+    if (!options_.quiet) report_ = std::make_unique<FlowReport>(*runtime_, stdout);
     registerGameTypes(runtime_->types());
+    services_ = std::make_unique<Services>(*runtime_, settings.contentDir, settings.dataDir);
 }
 
 Program::~Program() {
     if (runtime_) runtime_->shutdown(); // persists the store while the trace still listens
+    services_.reset();
+    report_.reset();
     trace_.reset();
     runtime_.reset();
 }

@@ -2,8 +2,10 @@
 /// script, and the frame loops (headless; the window comes with the renderer).
 #pragma once
 
+#include "app/FlowReport.h"
 #include "app/Options.h"
 #include "app/Script.h"
+#include "app/Services.h"
 #include "app/Trace.h"
 #include "platform/core/Runtime.h"
 
@@ -33,7 +35,9 @@ class Program {
   private:
     Options options_;
     std::unique_ptr<Runtime> runtime_;
+    std::unique_ptr<Services> services_;
     std::unique_ptr<Trace> trace_;
+    std::unique_ptr<FlowReport> report_;
     Script script_;
     bool hasScript_ = false;
     double scriptDoneAt_ = -1.0;

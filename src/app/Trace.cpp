@@ -14,7 +14,7 @@ Trace::Trace(Runtime& runtime, const std::string& path, std::set<std::string> ca
     sink_ = runtime_.log().addSink([this](LogLevel level, std::string_view text) {
         write("log", logLevelName(level), text);
     });
-    runtime_.setEventListener([this](const RuntimeEvent& e) {
+    listener_ = runtime_.addEventListener([this](const RuntimeEvent& e) {
         if (e.category == "scene" || categories_.count(std::string(e.category)))
             write(e.category, e.subject, e.detail);
     });
@@ -22,7 +22,7 @@ Trace::Trace(Runtime& runtime, const std::string& path, std::set<std::string> ca
 
 Trace::~Trace() {
     if (!file_) return;
-    runtime_.setEventListener({});
+    runtime_.removeEventListener(listener_);
     runtime_.log().removeSink(sink_);
     std::fclose(file_);
 }

@@ -30,6 +30,7 @@ class Trace {
     std::FILE* file_ = nullptr;
     std::set<std::string> categories_;
     int sink_ = 0;
+    int listener_ = 0;
 };
 
 } // namespace rc::app

@@ -74,8 +74,20 @@ void Runtime::removeAppStateListener(int id) {
     std::erase_if(appStateListeners_, [id](const auto& l) { return l.first == id; });
 }
 
+int Runtime::addEventListener(EventListener listener) {
+    eventListeners_.emplace_back(nextListenerId_, std::move(listener));
+    return nextListenerId_++;
+}
+
+void Runtime::removeEventListener(int id) {
+    std::erase_if(eventListeners_, [id](const auto& l) { return l.first == id; });
+}
+
 void Runtime::emit(std::string_view category, std::string_view subject, std::string_view detail) {
-    if (eventListener_) eventListener_(RuntimeEvent{category, subject, detail});
+    if (eventListeners_.empty()) return;
+    const RuntimeEvent e{category, subject, detail};
+    const auto listeners = eventListeners_;
+    for (auto& [id, fn] : listeners) fn(e);
 }
 
 // --- component lifecycle

@@ -129,8 +129,10 @@ class Runtime {
 
     // --- events for traces
     using EventListener = std::function<void(const RuntimeEvent&)>;
-    void setEventListener(EventListener listener) { eventListener_ = std::move(listener); }
-    bool tracing() const { return bool(eventListener_); }
+    /// Listeners are called in the order they were added; returns an id for removal.
+    int addEventListener(EventListener listener);
+    void removeEventListener(int id);
+    bool tracing() const { return !eventListeners_.empty(); }
     void emit(std::string_view category, std::string_view subject, std::string_view detail = {});
 
     // --- used by objects, components and the scene manager
@@ -169,7 +171,7 @@ class Runtime {
     bool liveHoles_ = false;
     int iterating_ = 0;
     std::vector<std::weak_ptr<Component>> startQueue_;
-    EventListener eventListener_;
+    std::vector<std::pair<int, EventListener>> eventListeners_;
     std::vector<std::pair<int, std::function<void(bool)>>> appStateListeners_;
     int nextListenerId_ = 1;
     bool inBackground_ = false;

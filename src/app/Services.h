@@ -1,0 +1,30 @@
+/// Services: the platform backends of one run of the game — the sandbox ad
+/// network, the analytics outbox with its two services — made after the runtime
+/// and ended before it (the runtime's shutdown runs first, so components can
+/// still withdraw their listeners in onDestroy).
+#pragma once
+
+#include <filesystem>
+#include <memory>
+
+namespace rc {
+class Runtime;
+}
+
+namespace rc::app {
+
+class Services {
+  public:
+    /// `contentDir` holds ads_sandbox.json (optional); `dataDir` receives the outbox file.
+    Services(Runtime& runtime, const std::filesystem::path& contentDir, const std::filesystem::path& dataDir);
+    ~Services();
+    Services(const Services&) = delete;
+    Services& operator=(const Services&) = delete;
+
+    struct Parts;
+
+  private:
+    std::unique_ptr<Parts> parts_;
+};
+
+} // namespace rc::app
