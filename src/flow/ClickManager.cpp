@@ -1,6 +1,6 @@
 #include "flow/ClickManager.h"
 
-#include "platform/core/Log.h"
+#include "flow/RequiredRef.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/core/TypeBuilder.h"
@@ -13,11 +13,7 @@ void ClickManager::onFirstRun() {
 }
 
 void ClickManager::Btn_Click_Audio() {
-    if (rc::AudioSource* source = btnClick.get()) {
-        source->play();
-        return;
-    }
-    rc::logError("ClickManager on \"" + object().path() + "\" has no btnClick sound");
+    if (rc::AudioSource* source = requiredRef(btnClick, *this, "btnClick")) source->play();
 }
 
 void ClickManager::describe(rc::TypeBuilder<ClickManager>& t) {

@@ -16,7 +16,9 @@ ExternalPages::ExternalPages(rc::Runtime& runtime) : runtime_(runtime) {
     if (rc::Status s = loadFile(dir / kFileName); !s) rc::logError("external pages: " + s.error);
 }
 
-ExternalPages& ExternalPages::of(rc::Runtime& runtime) { return runtime.service<ExternalPages>(); }
+ExternalPages& ExternalPages::of(rc::Runtime& runtime) {
+    return runtime.service<ExternalPages>();
+}
 
 rc::Status ExternalPages::loadFile(const std::filesystem::path& file) {
     std::ifstream in(file);
@@ -24,7 +26,8 @@ rc::Status ExternalPages::loadFile(const std::filesystem::path& file) {
     std::ostringstream text;
     text << in.rdbuf();
     const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object()) return rc::Status::failure(file.string() + ": not a JSON object");
+    if (doc.is_discarded() || !doc.is_object())
+        return rc::Status::failure(file.string() + ": not a JSON object");
     const auto section = doc.find("pages");
     if (section == doc.end() || !section->is_object())
         return rc::Status::failure(file.string() + ": expected \"pages\": { ... }");
@@ -38,7 +41,8 @@ rc::Status ExternalPages::loadFile(const std::filesystem::path& file) {
         for (const auto& [name, target] : slots)
             if (key == name) slot = target;
         if (!slot) return rc::Status::failure(file.string() + ": pages: unknown key \"" + key + "\"");
-        if (!value.is_string()) return rc::Status::failure(file.string() + ": pages." + key + ": expected a string");
+        if (!value.is_string())
+            return rc::Status::failure(file.string() + ": pages." + key + ": expected a string");
         *slot = value.get<std::string>();
     }
     return {};

@@ -1,10 +1,13 @@
 #include "flow/LoadingScreen.h"
 
+#include "flow/RequiredRef.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/TypeBuilder.h"
 
-void LoadingScreen::onFirstRun() { startRoutine(StartLoading()); }
+void LoadingScreen::onFirstRun() {
+    startRoutine(StartLoading());
+}
 
 rc::Routine LoadingScreen::StartLoading() {
     co_await rc::WaitSeconds{kFirstWaitSeconds};
@@ -13,6 +16,7 @@ rc::Routine LoadingScreen::StartLoading() {
 
 rc::Routine LoadingScreen::Loading() {
     co_await rc::NextFrame{};
+    requiredRef(fill, *this, "fill"); // reported once; the load goes on without a bar
     auto load = runtime().scenes().loadSceneAsync(kGameScene);
     load->allowSceneActivation = false;
     while (!load->isDone) {
@@ -27,4 +31,6 @@ rc::Routine LoadingScreen::Loading() {
     }
 }
 
-void LoadingScreen::describe(rc::TypeBuilder<LoadingScreen>& t) { t.field("fill", &LoadingScreen::fill); }
+void LoadingScreen::describe(rc::TypeBuilder<LoadingScreen>& t) {
+    t.field("fill", &LoadingScreen::fill);
+}

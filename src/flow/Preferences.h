@@ -38,11 +38,11 @@ inline constexpr char kSwordSelected[] = "swordSelected"; ///< default 1
 inline constexpr char kSword1Unlock[] = "sword1Unlock";   ///< default 0
 inline constexpr char kSword2Unlock[] = "sword2Unlock";   ///< default 0
 // Settings, written by the settings panel.
-inline constexpr char kBgMusic[] = "bgMusic";         ///< float volume 0..1; 0 when missing
-inline constexpr char kSound[] = "Sound";             ///< float volume 0..1; 0 when missing
-inline constexpr char kFirst[] = "First";             ///< integer, 1 once the settings ran once; 0 when missing
-inline constexpr char kController[] = "Controller";   ///< integer control scheme: 0 buttons, 1 wheel, 2 tilt
-inline constexpr char kSwapControl[] = "SwapControl"; ///< integer, written 0 for an unknown scheme, never read
+inline constexpr char kBgMusic[] = "bgMusic";       ///< float volume 0..1; 0 when missing
+inline constexpr char kSound[] = "Sound";           ///< float volume 0..1; 0 when missing
+inline constexpr char kFirst[] = "First";           ///< integer, 1 once the settings ran once; 0 when missing
+inline constexpr char kController[] = "Controller"; ///< integer control scheme: 0 buttons, 1 wheel, 2 tilt
+inline constexpr char kSwapControl[] = "SwapControl"; ///< integer, 0 for an unknown scheme; never read
 // Front end.
 inline constexpr char kMode[] = "Mode"; ///< integer, the chosen mode number, never read
 } // namespace PrefKeys

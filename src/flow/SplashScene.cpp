@@ -3,7 +3,9 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/TypeBuilder.h"
 
-void SplashScene::onFirstRun() { startRoutine(lateStart()); }
+void SplashScene::onFirstRun() {
+    startRoutine(lateStart());
+}
 
 rc::Routine SplashScene::lateStart() {
     co_await rc::WaitSeconds{kSplashSeconds};

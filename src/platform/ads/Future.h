@@ -38,12 +38,8 @@ template <class T> class Future;
 template <class T> class Promise;
 
 namespace detail {
-template <class T> struct FutureValue {
-    using type = T;
-};
-template <> struct FutureValue<void> {
-    using type = std::monostate;
-};
+template <class T> struct FutureValue { using type = T; };
+template <> struct FutureValue<void> { using type = std::monostate; };
 
 template <class T> struct FutureState {
     FutureStatus status = FutureStatus::Pending;
@@ -141,7 +137,8 @@ template <class T> class Promise {
 };
 
 /// A future that is already complete (success), for calls that have nothing to wait for.
-template <class T> Future<T> completedFuture(const MainThreadQueue& queue, typename Future<T>::Value value = {}) {
+template <class T>
+Future<T> completedFuture(const MainThreadQueue& queue, typename Future<T>::Value value = {}) {
     Promise<T> p(queue);
     p.complete(std::move(value));
     return p.future();

@@ -24,7 +24,9 @@ MainThreadQueue::~MainThreadQueue() {
     core_.reset();
 }
 
-void MainThreadQueue::post(Task task) { postTo(core_, std::move(task)); }
+void MainThreadQueue::post(Task task) {
+    postTo(core_, std::move(task));
+}
 
 bool MainThreadQueue::postTo(const std::weak_ptr<Core>& weak, Task task) {
     auto core = weak.lock();
@@ -51,8 +53,10 @@ int MainThreadQueue::drain() {
     {
         std::lock_guard lock(core_->mutex);
         auto end = core_->timed.begin();
-        while (end != core_->timed.end() && end->first.first <= t + kDueEpsilon) ++end;
-        for (auto it = core_->timed.begin(); it != end; ++it) due.push_back(std::move(it->second));
+        while (end != core_->timed.end() && end->first.first <= t + kDueEpsilon)
+            ++end;
+        for (auto it = core_->timed.begin(); it != end; ++it)
+            due.push_back(std::move(it->second));
         core_->timed.erase(core_->timed.begin(), end);
     }
     int ran = 0;
