@@ -3,8 +3,8 @@
 //
 // For now it holds only the editor-set unit lists (empty by default) and the two
 // flags the facade writes; an ad slot i of a format is entry i of its unit list.
-// It does not talk to an ad network yet: no slot ever holds a loaded ad, so every
-// facade request ends quietly.
+// It does not talk to an ad network yet: no ad ever loads, so with empty lists
+// every facade request ends quietly.
 //
 // Lifetime: lives on the facade's scene-surviving object (or below it), as long
 // as the facade. The facade sets `_TestMode` when the facade is created, before
@@ -55,12 +55,6 @@ class AdmobManager : public rc::Component {
     std::vector<_InterstitialAd> _InterstitialAdUnit;
     std::vector<_RewardedAd> _RewardedAdUnit;
     std::vector<_RewardedInterstitalAd> _RewardedInterstitalAdUnit;
-
-    /// Whether the slot of the format holds a loaded ad that can be shown; false
-    /// for a slot outside the list (and for every slot until ads can load).
-    bool interstitialReady(int index) const;
-    bool rewardedReady(int index) const;
-    bool rewardedInterstitialReady(int index) const;
 
     static void describe(rc::TypeBuilder<AdmobManager>& t);
 };

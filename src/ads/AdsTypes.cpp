@@ -1,0 +1,10 @@
+#include "ads/AdsTypes.h"
+
+#include "ads/AdmobManager.h"
+#include "ads/AdsController.h"
+#include "platform/core/TypeBuilder.h"
+
+void registerAdsTypes(rc::TypeRegistry& registry) {
+    registry.add<AdsController>("AdsController");
+    registry.add<AdmobManager>("AdmobManager");
+}

@@ -1,0 +1,9 @@
+// AdsTypes: registers the ad layer's component types for scene files.
+#pragma once
+
+namespace rc {
+class TypeRegistry;
+}
+
+/// Adds "AdsController" and "AdmobManager".
+void registerAdsTypes(rc::TypeRegistry& registry);
