@@ -1,5 +1,6 @@
 #include "ads/AdsController.h"
 
+#include "platform/ads/MobileAds.h"
 #include "platform/core/Device.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -9,6 +10,8 @@
 #include "platform/ui/Widgets.h"
 
 #include <cstddef>
+#include <memory>
+#include <vector>
 
 rc::Handle<AdsController> AdsController::Instance;
 
@@ -19,6 +22,17 @@ constexpr int kMrectBottomLeft = 2;
 
 template <class List> bool hasSlot(const List& list, int index) {
     return index >= 0 && static_cast<size_t>(index) < list.size();
+}
+
+/// The ad a slot holds, or nullptr (also for a slot outside the list).
+template <class Ad> Ad* slotAd(const std::vector<std::shared_ptr<Ad>>& slots, int index) {
+    return hasSlot(slots, index) ? slots[static_cast<size_t>(index)].get() : nullptr;
+}
+
+/// The slot holds an ad that the SDK says can be shown.
+template <class Ad> bool canShowSlot(const std::vector<std::shared_ptr<Ad>>& slots, int index) {
+    Ad* ad = slotAd(slots, index);
+    return ad && ad->canShow();
 }
 } // namespace
 
@@ -42,7 +56,14 @@ void AdsController::onFirstRun() {
     runtime().device().setScreenSleepTimeout(rc::Device::kNeverSleep);
 }
 
+void AdsController::onDisable() {
+    // Routines end when the object goes inactive; a countdown cut short must not
+    // leave the game frozen.
+    if (!object().activeInHierarchy() || object().isDestroying()) abandonCountdowns();
+}
+
 void AdsController::onDestroy() {
+    abandonCountdowns();
     if (!isInstance()) return;
     runtime().device().setScreenSleepTimeout(rc::Device::kSystemSetting);
     Instance.reset();
@@ -61,7 +82,12 @@ AdmobManager* AdsController::manager() {
     return m;
 }
 
-void AdsController::PrintStatus(const std::string& /*_string*/, bool /*errorLog*/) {}
+void AdsController::PrintStatus(const std::string& _string, bool errorLog) {
+    if (errorLog)
+        rc::logError("AdsController: " + _string);
+    else
+        rc::logDebug("AdsController: " + _string);
+}
 
 // --- banners
 
@@ -93,20 +119,31 @@ void AdsController::HideBanner_MrectBottomLeft() {
 
 void AdsController::ShowBanner_Admob(int index) {
     AdmobManager* m = manager();
-    if (!m || !hasSlot(m->_BannerAdUnit, index)) return;
-    PrintStatus("ShowBanner_Admob: the ad manager cannot show banners yet", false);
+    if (!m || m->_BannerAdUnit.empty()) return;
+    if (!hasSlot(m->_bannerLoaded, index)) {
+        // The ad manager checks and reports the slot (outside the list, or not started yet).
+        m->Show_BannerAd(index);
+        return;
+    }
+    const size_t slot = static_cast<size_t>(index);
+    if (m->_bannerLoaded[slot] && !m->_bannerShowing[slot]) {
+        m->Show_BannerAd(index);
+    } else if (!m->lowRam) {
+        m->_bannerShowing[slot] = true;
+        m->LoadAndShow_BannerAd(index);
+    }
 }
 
 void AdsController::HideBanner_Admob(int index) {
     AdmobManager* m = manager();
-    if (!m || !hasSlot(m->_BannerAdUnit, index)) return;
-    PrintStatus("HideBanner_Admob: the ad manager holds no banner views yet", false);
+    if (!m || m->_BannerAdUnit.empty()) return;
+    m->Hide_BannerAd(index);
 }
 
 void AdsController::DestroyBanner_Admob(int index) {
     AdmobManager* m = manager();
-    if (!m || !hasSlot(m->_BannerAdUnit, index)) return;
-    PrintStatus("DestroyBanner_Admob: the ad manager holds no banner views yet", false);
+    if (!m || m->_BannerAdUnit.empty()) return;
+    m->Destroy_BannerAd(index);
 }
 
 // --- full-screen ads
@@ -130,46 +167,131 @@ void AdsController::ShowRewardedInterstitialAd_Admob(Callback reward, Callback f
     ShowRewardedInterstitialAd(0, std::move(reward), std::move(failed));
 }
 
-void AdsController::ShowInterstitial_Loading(int index, bool /*showWhenLoaded*/, bool /*showbackGround*/,
-                                             bool /*pauseTimeScale*/) {
+void AdsController::ShowInterstitial_Loading(int index, bool showWhenLoaded, bool showbackGround,
+                                             bool pauseTimeScale) {
     AdmobManager* m = manager();
     if (!m || m->_InterstitialAdUnit.empty()) return;
-    if (!warnedNotConnected_) {
-        warnedNotConnected_ = true;
-        rc::logWarning("AdsController: interstitial units are set but ads cannot load yet; request " +
-                       std::to_string(index) + " ignored");
+    if (!object().activeInHierarchy()) {
+        PrintStatus("ShowInterstitial_Loading: the facade is inactive", true);
+        return;
     }
+    startRoutine(Countdown(index, showWhenLoaded, showbackGround, pauseTimeScale));
 }
 
 void AdsController::ShowRewardedAd(int index, Callback _reward, Callback _failed) {
-    (void)_reward; // only a shown ad can earn it, and no ad loads yet
     AdmobManager* m = manager();
     if (!m || m->_RewardedAdUnit.empty()) return;
-    // No slot holds a loaded ad of either kind, so this is the "none ready" path.
-    if (_failed) _failed();
-    PrintStatus("ShowRewardedAd: no rewarded ad ready in slot " + std::to_string(index), false);
-}
-
-void AdsController::ShowRewarded_Loading(int index, Callback _reward, Callback _failed,
-                                         bool /*showWhenLoaded*/, bool /*showbackGround*/,
-                                         bool /*pauseTimeScale*/) {
-    (void)_reward;
-    (void)_failed;
-    AdmobManager* m = manager();
-    if (!m || m->_RewardedAdUnit.empty()) return;
-    if (!warnedNotConnected_) {
-        warnedNotConnected_ = true;
-        rc::logWarning("AdsController: rewarded units are set but ads cannot load yet; request " +
-                       std::to_string(index) + " ignored");
+    if (canShowSlot(m->_rewardedAd, index)) {
+        m->ShowRewardedAd(index, std::move(_reward), std::move(_failed));
+        m->canShowAppOpen = false;
+    } else if (!m->_RewardedInterstitalAdUnit.empty() && canShowSlot(m->_rewardedIntertitialAd, index)) {
+        m->RequestAndLoadRewardedAd(index);
+        m->ShowRewarded_InterstitalAd(index, std::move(_reward), std::move(_failed));
+        m->canShowAppOpen = false;
+    } else {
+        PrintStatus("ShowRewardedAd: no rewarded ad ready in slot " + std::to_string(index), false);
+        if (_failed) _failed();
+        m->RequestAndLoadRewarded_InterstitalAd(index);
     }
 }
 
+void AdsController::ShowRewarded_Loading(int index, Callback _reward, Callback _failed, bool showWhenLoaded,
+                                         bool showbackGround, bool pauseTimeScale) {
+    AdmobManager* m = manager();
+    if (!m || m->_RewardedAdUnit.empty()) return;
+    if (!object().activeInHierarchy()) {
+        PrintStatus("ShowRewarded_Loading: the facade is inactive", true);
+        return;
+    }
+    startRoutine(Countdown(index, std::move(_reward), std::move(_failed), showWhenLoaded, showbackGround,
+                           pauseTimeScale));
+}
+
 void AdsController::ShowRewardedInterstitialAd(int index, Callback _reward, Callback _failed) {
-    (void)_reward;
     AdmobManager* m = manager();
     if (!m || m->_RewardedInterstitalAdUnit.empty()) return;
-    if (_failed) _failed();
-    PrintStatus("ShowRewardedInterstitialAd: no ad ready in slot " + std::to_string(index), false);
+    if (canShowSlot(m->_rewardedIntertitialAd, index)) {
+        m->ShowRewarded_InterstitalAd(index, std::move(_reward), std::move(_failed));
+        m->canShowAppOpen = false;
+    } else {
+        PrintStatus("ShowRewardedInterstitialAd: no ad ready in slot " + std::to_string(index), false);
+        if (_failed) _failed();
+        m->RequestAndLoadRewarded_InterstitalAd(index);
+    }
+}
+
+// --- countdowns
+
+float AdsController::beginCountdown(bool showbackGround, bool pauseTimeScale) {
+    ++runningCountdowns_;
+    if (rc::Object* canvas = _LoadingAdStuff.Canvas.get()) canvas->setActive(true);
+    if (rc::Object* timer = _LoadingAdStuff._Timer_Panel.get()) timer->setActive(true);
+    if (rc::Object* background = _LoadingAdStuff._BackGround.get()) background->setActive(showbackGround);
+    runtime().setTimeScale(pauseTimeScale ? 0.0f : 1.0f);
+    // No ads service in the program: no ad can come, so there is nothing to wait for.
+    if (!rc::ads::MobileAds::current()) return 0.0f;
+    return static_cast<float>(_LoadingAdStuff._CountdownTime);
+}
+
+void AdsController::showCount(float count) {
+    if (rc::Text* display = _LoadingAdStuff._CountdownDisplay.get())
+        display->setText(std::to_string(static_cast<int>(count)));
+}
+
+void AdsController::endCountdown() {
+    if (runningCountdowns_ > 0) --runningCountdowns_;
+    showCount(0.0f);
+    if (rc::Object* timer = _LoadingAdStuff._Timer_Panel.get()) timer->setActive(false);
+    runtime().setTimeScale(1.0f);
+}
+
+void AdsController::abandonCountdowns() {
+    if (runningCountdowns_ == 0) return;
+    runningCountdowns_ = 0;
+    runtime().setTimeScale(1.0f);
+}
+
+rc::Routine AdsController::Countdown(int index, bool showWhenLoaded, bool showbackGround,
+                                     bool pauseTimeScale) {
+    float count = beginCountdown(showbackGround, pauseTimeScale);
+    while (count > 0.0f) {
+        showCount(count);
+        co_await rc::WaitRealSeconds{1.0f};
+        AdmobManager* m = _admobManager.get();
+        if (showWhenLoaded && m && slotAd(m->_interstitialAd, index)) break;
+        count -= 1.0f;
+    }
+    endCountdown();
+    AdmobManager* m = _admobManager.get();
+    if (m && canShowSlot(m->_interstitialAd, index)) {
+        m->ShowInterstitialAd(index);
+        m->canShowAppOpen = false;
+    } else if (rc::Object* canvas = _LoadingAdStuff.Canvas.get()) {
+        canvas->setActive(false);
+    }
+}
+
+rc::Routine AdsController::Countdown(int index, Callback _reward, Callback _failed, bool showWhenLoaded,
+                                     bool showbackGround, bool pauseTimeScale) {
+    float count = beginCountdown(showbackGround, pauseTimeScale);
+    if (AdmobManager* m = _admobManager.get()) {
+        if (hasSlot(m->_rewardedAd, index) && !m->_rewardedAd[static_cast<size_t>(index)])
+            m->RequestAndLoadRewardedAd(index);
+        else if (hasSlot(m->_rewardedIntertitialAd, index) &&
+                 !m->_rewardedIntertitialAd[static_cast<size_t>(index)])
+            m->RequestAndLoadRewarded_InterstitalAd(index);
+    }
+    while (count > 0.0f) {
+        showCount(count);
+        co_await rc::WaitRealSeconds{1.0f};
+        AdmobManager* m = _admobManager.get();
+        if (showWhenLoaded && m &&
+            (slotAd(m->_rewardedAd, index) || slotAd(m->_rewardedIntertitialAd, index)))
+            break;
+        count -= 1.0f;
+    }
+    endCountdown();
+    ShowRewardedAd(index, std::move(_reward), std::move(_failed));
 }
 
 // --- test paths

@@ -17,6 +17,17 @@
 // - destroyed (at quit, as the scene is torn down): gives the screen's sleep
 //   setting back to the system.
 //
+// Countdowns (interstitial and rewarded "loading" requests): the overlay canvas and
+// its timer panel come up, the background as asked, and the time scale is held at 0;
+// the count shows whole seconds of real time from `_CountdownTime` down. An
+// interstitial request that may show early checks after each second whether the ad
+// has loaded. At the end the count shows "0", the timer panel goes, the time scale is
+// set to 1 (whatever it was before) and the ad shows if it can; without an ad the
+// canvas goes too (interstitials). Without an ads service in the program there is
+// nothing to wait for: a countdown then ends at once, as with a count of 0. A facade
+// whose countdown is cut short (its object deactivated or destroyed) sets the time
+// scale back to 1, so the game is never left frozen.
+//
 // Callbacks (`reward`, `failed`) may be empty. `failed` runs when no suitable ad
 // is ready at show time; `reward` at most once per shown ad when it was earned.
 //
@@ -90,6 +101,7 @@ class AdsController : public rc::Component {
 
     void onCreate() override;
     void onFirstRun() override;
+    void onDisable() override;
     void onDestroy() override;
 
     static void describe(rc::TypeBuilder<AdsController>& t);
@@ -102,8 +114,19 @@ class AdsController : public rc::Component {
                               bool showbackGround, bool pauseTimeScale);
     void ShowRewardedInterstitialAd(int index, Callback _reward, Callback _failed);
     void Test_Reward();
-    /// Diagnostic hook: receives the facade's status texts and writes nothing.
+    /// Diagnostic hook: debug-level log line, or error-level when `errorLog`.
     void PrintStatus(const std::string& _string, bool errorLog);
+
+    rc::Routine Countdown(int index, bool showWhenLoaded, bool showbackGround, bool pauseTimeScale);
+    rc::Routine Countdown(int index, Callback _reward, Callback _failed, bool showWhenLoaded,
+                          bool showbackGround, bool pauseTimeScale);
+    /// Step 1 of a countdown: overlay up, time scale held. Returns the count to run.
+    float beginCountdown(bool showbackGround, bool pauseTimeScale);
+    /// Step 5's common part: "0", timer panel off, time scale 1.
+    void endCountdown();
+    void showCount(float count);
+    /// Time scale back to 1 when countdowns were cut short.
+    void abandonCountdowns();
 
     /// The ad manager, or nullptr (logged once) when the reference is missing.
     AdmobManager* manager();
@@ -111,5 +134,5 @@ class AdsController : public rc::Component {
     bool isInstance() const;
 
     bool warnedNoManager_ = false;
-    bool warnedNotConnected_ = false;
+    int runningCountdowns_ = 0;
 };

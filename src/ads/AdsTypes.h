@@ -5,5 +5,6 @@ namespace rc {
 class TypeRegistry;
 }
 
-/// Adds "AdsController" and "AdmobManager".
+/// Adds "AdsController", "AdmobManager", "ConsentController", "AdEventController" and
+/// "RewardedCounter".
 void registerAdsTypes(rc::TypeRegistry& registry);

@@ -1,5 +1,7 @@
 #include "ads/AdsController.h"
 
+#include "AdLayerFixture.h"
+
 #include "ads/AdmobManager.h"
 #include "platform/core/Device.h"
 #include "platform/core/Object.h"
@@ -150,3 +152,235 @@ TEST(AdsController, WithoutAnAdManagerRequestsWarnOnceAndDoNothing) {
     ads->ShowInterstitialAd_Admob();
     EXPECT_EQ(s.ctx.log().count("has no ad manager"), 1);
 }
+
+// ---------------------------------------------------------------- with an ad network
+
+namespace {
+
+using namespace adtest;
+
+class AdsControllerWithAds : public AdLayerTest {
+  protected:
+    int rewards = 0;
+    int failures = 0;
+    AdsController::Callback reward() {
+        return [this] { ++rewards; };
+    }
+    AdsController::Callback failed() {
+        return [this] { ++failures; };
+    }
+    /// Real seconds from now until the overlay closed without an ad (`shown` false) or a
+    /// full-screen ad came up (`shown` true); -1 when neither within `maxSeconds`.
+    double secondsUntilEnd(bool& shown, double maxSeconds = 8.0) {
+        const double start = now();
+        ctx.runUntil([&] { return net->fullScreenAd().has_value() || !canvas->activeSelf(); }, maxSeconds);
+        shown = net->fullScreenAd().has_value();
+        return shown || !canvas->activeSelf() ? now() - start : -1.0;
+    }
+};
+
+struct CountdownCase {
+    const char* name;
+    bool early;       ///< ShowInterstitialAd_Admob (else the _Loading_ variant)
+    int countdown;    ///< _CountdownTime
+    double latency;   ///< interstitial load latency; < 0: never fills
+    bool preload;     ///< loaded before the request (else in flight)
+    double endsAfter; ///< real seconds from the request to the ad or the closed overlay
+    bool shown;
+};
+
+class InterstitialCountdown : public AdsControllerWithAds,
+                              public ::testing::WithParamInterface<CountdownCase> {};
+
+TEST_P(InterstitialCountdown, HoldsTheGameThenShowsWhenItCan) {
+    const CountdownCase c = GetParam();
+    rc::ads::SandboxAdSettings s = exactSettings();
+    s.interstitial.loadLatencySeconds = c.latency < 0 ? 0.5 : c.latency;
+    if (c.latency < 0) s.interstitial.fillRate = 0.0;
+    startAds(LayerSpec{.countdownSeconds = c.countdown}, s);
+    ctx.stepFrame();
+    if (c.preload) ctx.simulate(0.6);
+    ctx.runtime().setTimeScale(0.0f); // the game had stopped time itself: the count still ends at 1
+    if (c.early)
+        ads->ShowInterstitialAd_Admob();
+    else
+        ads->ShowInterstitialAd_Loading_Admob();
+    if (c.countdown > 0) {
+        EXPECT_TRUE(canvas->activeSelf());
+        EXPECT_TRUE(timer->activeSelf());
+        EXPECT_EQ(display->text, std::to_string(c.countdown));
+    }
+    bool shown = false;
+    const double seconds = secondsUntilEnd(shown);
+    EXPECT_NEAR(seconds, c.endsAfter, 1.5 * ctx.frameSeconds());
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_FLOAT_EQ(ctx.time().timeScale, 1.0f);
+    EXPECT_FALSE(timer->activeSelf());
+    EXPECT_EQ(display->text, "0");
+    EXPECT_EQ(canvas->activeSelf(), c.shown); // an ad on screen keeps the canvas
+    EXPECT_EQ(manager->canShowAppOpen, !c.shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AdsController, InterstitialCountdown,
+    ::testing::Values(CountdownCase{"loadedShowsAfterOneSecond", true, 5, 0.5, true, 1.0, true},
+                      CountdownCase{"loadingVariantWaitsTheWholeCount", false, 5, 0.5, true, 5.0, true},
+                      CountdownCase{"loadedMidCountShowsAtTheNextWholeSecond", true, 5, 2.5, false, 3.0,
+                                    true},
+                      CountdownCase{"loadedMidCountLoadingVariantWaits", false, 5, 2.5, false, 5.0, true},
+                      CountdownCase{"zeroCountShowsAtOnce", true, 0, 0.5, true, 0.0, true},
+                      CountdownCase{"zeroCountWithoutAnAdClosesAtOnce", true, 0, -1, false, 0.0, false},
+                      CountdownCase{"noAdRunsTheFullCount", true, 5, -1, false, 5.0, false},
+                      CountdownCase{"negativeCountIsNoWait", false, -3, 0.5, true, 0.0, true}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST_F(AdsControllerWithAds, TheCountShowsWholeSecondsWhileGameTimeStands) {
+    rc::ads::SandboxAdSettings s = exactSettings();
+    s.interstitial.fillRate = 0.0;
+    startAds(LayerSpec{.countdownSeconds = 3}, s);
+    ads->ShowInterstitialAd_Loading_Admob();
+    const double gameTime = ctx.time().time;
+    std::vector<std::string> counts{display->text};
+    for (int i = 0; i < 2; ++i) {
+        ctx.simulate(1.0);
+        counts.push_back(display->text);
+        EXPECT_FLOAT_EQ(ctx.time().timeScale, 0.0f);
+        EXPECT_TRUE(background->activeSelf());
+    }
+    ctx.simulate(1.0);
+    counts.push_back(display->text);
+    EXPECT_EQ(counts, (std::vector<std::string>{"3", "2", "1", "0"}));
+    EXPECT_NEAR(ctx.time().time - gameTime, 0.0, 2 * ctx.frameSeconds()); // game time stood
+}
+
+TEST_F(AdsControllerWithAds, ACountdownCutShortStillGivesTheTimeScaleBack) {
+    startAds();
+    ads->ShowInterstitialAd_Loading_Admob();
+    ctx.simulate(1.0);
+    EXPECT_FLOAT_EQ(ctx.time().timeScale, 0.0f);
+    root->setActive(false);
+    EXPECT_FLOAT_EQ(ctx.time().timeScale, 1.0f);
+}
+
+TEST_F(AdsControllerWithAds, LowRamCountdownsRunInFullAndFailedStillRuns) {
+    ctx.runtime().device().setMemoryMegabytes(256);
+    startNetwork();
+    startAnalytics();
+    buildLayer(LayerSpec{.countdownSeconds = 2,
+                         .configure = [](AdmobManager& m) { m.StopShowingAdsOnLowEndDevices = true; }});
+    ctx.simulate(1.0);
+    ads->ShowRewardedAd_Loading_Admob(reward(), failed());
+    ctx.simulate(1.5);
+    EXPECT_FLOAT_EQ(ctx.time().timeScale, 0.0f);
+    EXPECT_EQ(failures, 0); // not before the count ends
+    ctx.simulate(1.0);
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(rewards, 0);
+    EXPECT_FLOAT_EQ(ctx.time().timeScale, 1.0f);
+    EXPECT_FALSE(net->fullScreenAd().has_value());
+}
+
+TEST_F(AdsControllerWithAds, ARewardedRequestShowsTheRewardedAdAndTheRewardComesWhenEarned) {
+    startAds();
+    loadAllFullScreen();
+    ads->ShowRewardedAd_Admob(reward(), failed());
+    ASSERT_TRUE(showing(AdFormat::Rewarded));
+    EXPECT_FALSE(manager->canShowAppOpen);
+    ctx.simulate(1.5);
+    net->closeFullScreenAd();
+    ctx.stepFrame();
+    EXPECT_EQ(rewards, 1);
+    EXPECT_EQ(failures, 0);
+}
+
+TEST_F(AdsControllerWithAds, ARewardedRequestFallsBackToTheRewardedInterstitialAndReloadsTheRewardedSlot) {
+    rc::ads::SandboxAdSettings s = exactSettings();
+    s.rewarded.fillRate = 0.0;
+    startAds(LayerSpec{}, s);
+    loadAllFullScreen();
+    ASSERT_EQ(manager->_rewardedAd[0], nullptr);
+    ads->ShowRewardedAd_Admob(reward(), failed());
+    EXPECT_TRUE(showing(AdFormat::RewardedInterstitial));
+    EXPECT_EQ(net->requestCount(AdFormat::Rewarded), 2);
+    EXPECT_FALSE(manager->canShowAppOpen);
+    ctx.simulate(1.5);
+    EXPECT_EQ(rewards, 1);
+    EXPECT_EQ(failures, 0);
+}
+
+TEST_F(AdsControllerWithAds, ARewardedRequestWithNeitherReadyFailsAndLoadsTheRewardedInterstitial) {
+    rc::ads::SandboxAdSettings s = exactSettings();
+    s.rewarded.fillRate = 0.0;
+    s.rewardedInterstitial.fillRate = 0.0;
+    startAds(LayerSpec{}, s);
+    loadAllFullScreen();
+    ads->ShowRewardedAd_Admob(reward(), failed());
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(net->requestCount(AdFormat::Rewarded), 1); // not reloaded here
+    EXPECT_EQ(net->requestCount(AdFormat::RewardedInterstitial), 2);
+    EXPECT_TRUE(manager->canShowAppOpen);
+}
+
+TEST_F(AdsControllerWithAds, ARewardedCountdownLoadsAnEmptySlotAndShowsAfterTheFullCount) {
+    startAds(LayerSpec{.countdownSeconds = 3});
+    ctx.stepFrame();
+    ASSERT_EQ(manager->_rewardedAd[0], nullptr); // its first load comes 2 s after the start
+    ads->ShowRewardedAd_Loading_Admob(reward(), failed());
+    EXPECT_EQ(net->requestCount(AdFormat::Rewarded), 1); // asked for at once
+    ctx.simulate(2.9);
+    EXPECT_FALSE(net->fullScreenAd().has_value()); // loaded, but this variant waits the count
+    ctx.simulate(0.2);
+    EXPECT_TRUE(showing(AdFormat::Rewarded));
+    EXPECT_TRUE(canvas->activeSelf());
+    EXPECT_FLOAT_EQ(ctx.time().timeScale, 1.0f);
+    EXPECT_EQ(failures, 0);
+}
+
+TEST_F(AdsControllerWithAds, ARewardedInterstitialRequestShowsOnlyThatKind) {
+    rc::ads::SandboxAdSettings s = exactSettings();
+    s.rewardedInterstitial.fillRate = 0.0;
+    startAds(LayerSpec{}, s);
+    loadAllFullScreen();
+    ads->ShowRewardedInterstitialAd_Admob(reward(), failed());
+    EXPECT_FALSE(net->fullScreenAd().has_value()); // the rewarded ad is ready but not this kind
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(net->requestCount(AdFormat::RewardedInterstitial), 2);
+    net->settings().rewardedInterstitial.fillRate = 1.0;
+    ctx.simulate(0.6); // that reload was a no-fill too; ask again
+    ads->ShowRewardedInterstitialAd_Admob(reward(), failed());
+    ctx.simulate(0.6);
+    ads->ShowRewardedInterstitialAd_Admob(reward(), failed());
+    EXPECT_TRUE(showing(AdFormat::RewardedInterstitial));
+    EXPECT_FALSE(manager->canShowAppOpen);
+}
+
+TEST_F(AdsControllerWithAds, BannerRequestsReachTheirSlots) {
+    startAds();
+    ads->ShowBanner_TopRight();
+    ads->ShowBanner_MrectBottomLeft();
+    ctx.simulate(0.6);
+    EXPECT_EQ(net->visibleBanners().size(), 2u);
+    ads->HideAllBanners();
+    EXPECT_TRUE(net->visibleBanners().empty());
+    ads->ShowBanner_TopRight(); // loaded and hidden: shown again
+    EXPECT_EQ(net->visibleBanners().size(), 1u);
+    ads->DestroyBanner_Admob(0);
+    EXPECT_TRUE(net->visibleBanners().empty());
+    ads->HideBanner_Admob(9);
+    ads->DestroyBanner_Admob(-2);
+    EXPECT_EQ(net->banners().size(), 1u); // slot 2 stays, hidden
+    EXPECT_EQ(net->requestCount(AdFormat::Banner), 2);
+}
+
+TEST_F(AdsControllerWithAds, WithoutAnAdsServiceACountdownEndsAtOnce) {
+    startAnalytics();
+    buildLayer();
+    ctx.stepFrame();
+    ads->ShowInterstitialAd_Admob();
+    EXPECT_FALSE(canvas->activeSelf());
+    EXPECT_FLOAT_EQ(ctx.time().timeScale, 1.0f);
+    ads->ShowRewardedAd_Loading_Admob(reward(), failed());
+    EXPECT_EQ(failures, 1);
+}
+
+} // namespace

@@ -34,7 +34,8 @@ std::optional<glm::vec3> valueAt(const std::vector<AnimationKey>& keys, KeyValue
 float AnimationState::duration() const {
     float last = length;
     for (const auto& t : tracks)
-        for (const auto& k : t.keys) last = std::max(last, k.time);
+        for (const auto& k : t.keys)
+            last = std::max(last, k.time);
     return last;
 }
 
@@ -72,7 +73,9 @@ void AnimationPlayer::play(const std::string& stateName) {
     sample(0.0f);
 }
 
-void AnimationPlayer::stop() { playing_ = false; }
+void AnimationPlayer::stop() {
+    playing_ = false;
+}
 
 void AnimationPlayer::sample(float time) {
     const AnimationState& state = states[size_t(current_)];
@@ -207,7 +210,8 @@ void AnimationPlayer::describe(TypeBuilder<AnimationPlayer>& t) {
                 return Status::failure("[" + std::to_string(i) + "]: " + s.error);
             for (size_t k = 0; k < i; ++k)
                 if (p.states[k].name == p.states[i].name)
-                    return Status::failure("[" + std::to_string(i) + "]: a second state \"" + p.states[i].name + "\"");
+                    return Status::failure("[" + std::to_string(i) + "]: a second state \"" +
+                                           p.states[i].name + "\"");
         }
         return {};
     });

@@ -47,14 +47,14 @@ namespace rc {
 template <class T> class TypeBuilder;
 
 struct AnimationKey {
-    float time = 0.0f; ///< game seconds from the state's start
+    float time = 0.0f;                 ///< game seconds from the state's start
     std::optional<glm::vec3> position; ///< local, metres
     std::optional<glm::vec3> rotation; ///< local Euler degrees
     std::optional<glm::vec3> scale;    ///< local
 };
 
 struct AnimationTrack {
-    std::string path; ///< below the player's object; "" is the object itself
+    std::string path;               ///< below the player's object; "" is the object itself
     std::vector<AnimationKey> keys; ///< by time
 };
 

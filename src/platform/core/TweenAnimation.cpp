@@ -11,12 +11,15 @@
 namespace rc {
 
 namespace {
-int indexOf(TweenProperty p) { return static_cast<int>(p); }
+int indexOf(TweenProperty p) {
+    return static_cast<int>(p);
+}
 } // namespace
 
 float TweenAnimation::loopLength() const {
     float total = 0.0f;
-    for (const auto& s : steps) total += std::max(0.0f, s.delay) + std::max(0.0f, s.duration);
+    for (const auto& s : steps)
+        total += std::max(0.0f, s.delay) + std::max(0.0f, s.duration);
     return total;
 }
 
@@ -40,7 +43,8 @@ void TweenAnimation::prepare() {
         if (s.relative) {
             seg.to = seg.from + s.to;
         } else if (s.property == TweenProperty::LocalRotation) {
-            for (int a = 0; a < 3; ++a) seg.to[a] = seg.from[a] + wrapDegrees180(s.to[a] - seg.from[a]);
+            for (int a = 0; a < 3; ++a)
+                seg.to[a] = seg.from[a] + wrapDegrees180(s.to[a] - seg.from[a]);
         }
         seg.start = t + std::max(0.0f, s.delay);
         seg.end = seg.start + std::max(0.0f, s.duration);
@@ -55,14 +59,21 @@ void TweenAnimation::prepare() {
 void TweenAnimation::write(TweenProperty property, const glm::vec3& value) {
     Transform& tr = transform();
     switch (property) {
-    case TweenProperty::LocalPosition: tr.setLocalPosition(value); break;
-    case TweenProperty::LocalRotation: tr.setLocalEulerAngles(value); break;
-    case TweenProperty::LocalScale: tr.setLocalScale(value); break;
+    case TweenProperty::LocalPosition:
+        tr.setLocalPosition(value);
+        break;
+    case TweenProperty::LocalRotation:
+        tr.setLocalEulerAngles(value);
+        break;
+    case TweenProperty::LocalScale:
+        tr.setLocalScale(value);
+        break;
     }
 }
 
 void TweenAnimation::sampleAt(float loopTime) {
-    for (TweenProperty p : {TweenProperty::LocalPosition, TweenProperty::LocalRotation, TweenProperty::LocalScale}) {
+    for (TweenProperty p :
+         {TweenProperty::LocalPosition, TweenProperty::LocalRotation, TweenProperty::LocalScale}) {
         const Segment* current = nullptr;
         const Segment* first = nullptr;
         for (const auto& s : segments_) {
@@ -118,11 +129,14 @@ void TweenAnimation::play() {
     playing_ = true;
 }
 
-void TweenAnimation::pause() { playing_ = false; }
+void TweenAnimation::pause() {
+    playing_ = false;
+}
 
 void TweenAnimation::restart() {
     if (prepared_) {
-        for (TweenProperty p : {TweenProperty::LocalPosition, TweenProperty::LocalRotation, TweenProperty::LocalScale})
+        for (TweenProperty p :
+             {TweenProperty::LocalPosition, TweenProperty::LocalRotation, TweenProperty::LocalScale})
             if (animates(p)) write(p, startPose_[indexOf(p)]);
     } else {
         prepare();
@@ -156,10 +170,12 @@ Status readStep(const nlohmann::json& j, TweenAnimationStep& step) {
             } else if (name == "scale") {
                 step.property = TweenProperty::LocalScale;
             } else {
-                return Status::failure("\"property\" must be \"position\", \"rotation\" or \"scale\", got " + v.dump());
+                return Status::failure("\"property\" must be \"position\", \"rotation\" or \"scale\", got " +
+                                       v.dump());
             }
         } else if (k == "to") {
-            if (!v.is_array() || v.size() != 3) return Status::failure("\"to\" must be [x, y, z], got " + v.dump());
+            if (!v.is_array() || v.size() != 3)
+                return Status::failure("\"to\" must be [x, y, z], got " + v.dump());
             for (size_t i = 0; i < 3; ++i) {
                 if (!v[i].is_number()) return Status::failure("\"to\" must be [x, y, z], got " + v.dump());
                 step.to[int(i)] = v[i].get<float>();
@@ -169,7 +185,8 @@ Status readStep(const nlohmann::json& j, TweenAnimationStep& step) {
             step.relative = v.get<bool>();
         } else if (k == "duration" || k == "delay") {
             if (!v.is_number() || v.get<float>() < 0.0f)
-                return Status::failure("\"" + k + "\" must be a number of seconds, at least 0, got " + v.dump());
+                return Status::failure("\"" + k + "\" must be a number of seconds, at least 0, got " +
+                                       v.dump());
             (k == "duration" ? step.duration : step.delay) = v.get<float>();
         } else if (k == "ease") {
             if (!v.is_string() || !easeFromName(v.get<std::string>(), step.ease))
@@ -187,7 +204,8 @@ void TweenAnimation::describe(TypeBuilder<TweenAnimation>& t) {
         if (!j.is_array()) return detail::typeError("an array of steps", j);
         a.steps.assign(j.size(), TweenAnimationStep{});
         for (size_t i = 0; i < j.size(); ++i)
-            if (Status s = readStep(j[i], a.steps[i]); !s) return Status::failure("[" + std::to_string(i) + "]: " + s.error);
+            if (Status s = readStep(j[i], a.steps[i]); !s)
+                return Status::failure("[" + std::to_string(i) + "]: " + s.error);
         return {};
     });
     t.field("loops", &TweenAnimation::loops);

@@ -50,10 +50,10 @@ enum class TweenProperty { LocalPosition, LocalRotation, LocalScale };
 
 struct TweenAnimationStep {
     TweenProperty property = TweenProperty::LocalPosition;
-    glm::vec3 to{0.0f};     ///< metres, Euler degrees or scale factors
-    bool relative = false;  ///< `to` is an offset from where the step begins
-    float duration = 1.0f;  ///< game seconds
-    float delay = 0.0f;     ///< game seconds before the step begins
+    glm::vec3 to{0.0f};    ///< metres, Euler degrees or scale factors
+    bool relative = false; ///< `to` is an offset from where the step begins
+    float duration = 1.0f; ///< game seconds
+    float delay = 0.0f;    ///< game seconds before the step begins
     Ease ease = Ease::OutQuad;
 };
 

@@ -5,11 +5,20 @@
 /// control scheme the on-screen driving controls follow, and the tilt
 /// sensitivity. The settings panel sets the scheme; the touch controls read it.
 /// Survives scene loads (it belongs to the runtime, not to a scene).
+///
+/// Input sources: one per input mode (`setInputSource`). The player vehicle
+/// reads the source of the current mode every physics step. Sources are held
+/// weakly: a source that is destroyed (a scene's touch controls) simply stops
+/// being asked. In keyboard/gamepad mode with no source set, the vehicle
+/// installs `KeyboardDriving` (the named input axes) itself.
 #pragma once
+
+#include <memory>
 
 namespace rc {
 
 class Runtime;
+class VehicleInputSource;
 
 enum class InputMode { Mobile, KeyboardGamepad };
 
@@ -24,6 +33,17 @@ class ControlSettings {
     InputMode inputMode = InputMode::Mobile;
     MobileControlScheme mobileScheme = MobileControlScheme::TouchButtons;
     float tiltSensitivity = 1.0f; ///< multiplier on the accelerometer's x (g) before it becomes steering
+
+    /// A stored scheme number; anything outside 0..3 is touch buttons.
+    static MobileControlScheme schemeFromNumber(int number);
+
+    void setInputSource(InputMode mode, std::weak_ptr<VehicleInputSource> source);
+    /// The source of `mode`, or nullptr when none is set or it is gone.
+    std::shared_ptr<VehicleInputSource> inputSource(InputMode mode) const;
+    std::shared_ptr<VehicleInputSource> activeInputSource() const { return inputSource(inputMode); }
+
+  private:
+    std::weak_ptr<VehicleInputSource> sources_[2];
 };
 
 } // namespace rc

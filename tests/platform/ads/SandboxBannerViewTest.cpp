@@ -10,7 +10,7 @@ struct BannerTest : AdNetworkFixture {
     std::vector<std::string> traces;
     void SetUp() override {
         start();
-        ctx.runtime().setEventListener([this](const RuntimeEvent& e) {
+        ctx.runtime().addEventListener([this](const RuntimeEvent& e) {
             if (e.category == "ads") traces.push_back(std::string(e.subject) + " " + std::string(e.detail));
         });
     }

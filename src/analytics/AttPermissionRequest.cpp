@@ -1,0 +1,5 @@
+#include "analytics/AttPermissionRequest.h"
+
+#include "platform/core/TypeBuilder.h"
+
+void AttPermissionRequest::describe(rc::TypeBuilder<AttPermissionRequest>&) {}

@@ -1,0 +1,180 @@
+/// Internal to the physics and vehicle implementation files: the Bullet side of
+/// bodies, colliders and the world. Game code never includes this.
+///
+/// Ownership: a Rigidbody owns its BodyState, a Collider its ColliderState; the
+/// WorldState lists the registered ones (raw pointers, removed when they leave)
+/// and owns the Bullet world. A BodyState owns its btRigidBody and compound; a
+/// ColliderState owns its shape and, when it stands alone (static, or a trigger
+/// following a body), its own btRigidBody.
+#pragma once
+
+#include "platform/physics/Collider.h"
+#include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/detail/ContactTracker.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace rc {
+class Collider;
+class Object;
+class Rigidbody;
+} // namespace rc
+
+namespace rc::physics_detail {
+
+inline btVector3 toBt(const glm::vec3& v) {
+    return {v.x, v.y, v.z};
+}
+inline glm::vec3 toGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion toBt(const glm::quat& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline glm::quat toGlm(const btQuaternion& q) {
+    return glm::quat(q.w(), q.x(), q.y(), q.z());
+}
+
+/// btCollisionObject::getUserIndex() tells which kind of state its user pointer is.
+enum UserKind : int { kUserNone = 0, kUserBody = 1, kUserCollider = 2 };
+
+/// Broadphase groups: static colliders meet bodies only (static pairs never reach the narrow phase).
+constexpr int kGroupStatic = 1 << 6;
+constexpr int kGroupBody = 1 << 7;
+
+struct BodyState;
+struct WorldState;
+
+struct ColliderState {
+    Collider* component = nullptr;
+    WorldState* world = nullptr; ///< set while registered
+    uint64_t id = 0;             ///< registration order in its world (stable sort key)
+    uint32_t generation = 0;     ///< bumps on every registration: a re-enabled collider is a new party
+    uint32_t placement = 0;      ///< bumps every time it is placed in Bullet
+    std::unique_ptr<btCollisionShape> shape;
+    glm::vec3 shapeScale{1.0f}; ///< object scale the shape was built for
+    /// Own collision object: static colliders and triggers that follow a body.
+    std::unique_ptr<btRigidBody> standalone;
+    BodyState* owner = nullptr;
+    int childIndex = -1;      ///< in the owner's compound (solid colliders)
+    bool trigger = false;     ///< role it was placed with
+    bool placed = false;      ///< in Bullet (compound child or standalone in the world)
+    bool needsPlace = true;   ///< (re)place at the next sync
+    bool wokeForMove = false; ///< static collider moved: awake for one step
+    btTransform localPose = btTransform::getIdentity(); ///< in the owner's body frame
+    uint64_t signature = 0;
+};
+
+struct BodyState {
+    Rigidbody* component = nullptr;
+    WorldState* world = nullptr;
+    uint64_t id = 0;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderState*> solids; ///< compound order
+    std::vector<ColliderState*> triggers;
+    bool inWorld = false;
+    bool moving = true;       ///< dynamic or kinematic (copied from the component when configured)
+    bool dynamicType = true;  ///< dynamic
+    bool direct = false;      ///< the body uses its one collider's shape itself (no compound)
+    bool shapeDirty = true;   ///< colliders changed: choose between direct shape and compound
+    bool needsRebuild = true; ///< type, groups or flags changed: re-add to the world
+    bool massDirty = true;
+    btTransform comOffset = btTransform::getIdentity(); ///< body frame in object frame
+    uint64_t lastOwnVersion = UINT64_MAX;
+    btTransform joinPose = btTransform::getIdentity(); ///< object's world pose when it was enabled
+    uint64_t joinVersion = 0;
+    uint64_t lastChainSignature = 0;
+    bool hasPending = false; ///< forces or torques wait for the next step
+    btVector3 pendingForce{0, 0, 0};
+    btVector3 pendingTorque{0, 0, 0};
+    std::vector<std::pair<btVector3, btVector3>> pendingForcesAt; ///< force, world point
+    bool hasMoveTarget = false;
+    btTransform moveFrom = btTransform::getIdentity();
+    btTransform moveTarget = btTransform::getIdentity();
+    btVector3 velocityBeforeStep{0, 0, 0};
+    btVector3 initialVelocity{0, 0, 0};
+    btVector3 initialAngularVelocity{0, 0, 0};
+    bool wasActive = false;
+
+    bool dynamic() const;
+    bool simulatedDynamic() const; ///< dynamic and not fully frozen
+};
+
+struct WorldState {
+    explicit WorldState(PhysicsWorld& world);
+    ~WorldState();
+    WorldState(const WorldState&) = delete;
+    WorldState& operator=(const WorldState&) = delete;
+
+    PhysicsWorld& facade;
+    PhysicsSettings settings;
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher{&config};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+
+    std::vector<BodyState*> bodies;
+    std::vector<ColliderState*> colliders;
+    std::vector<BodyState*> busy; ///< bodies with work in every sub-step (forces, moves, triggers)
+    uint64_t epoch = 1;           ///< bumps when a body comes or goes: colliders look for their owner again
+    uint64_t epochApplied = 0;
+    uint64_t nextColliderId = 1;
+    uint64_t nextBodyId = 1;
+    ContactTracker contacts;
+    bool unloading = false; ///< a scene load is destroying content: overlaps end silently
+
+    float substepSeconds(float stepSeconds) const { return stepSeconds / float(settings.substeps); }
+
+    // --- registration (components call these from onEnable / onDisable)
+    void addBody(BodyState& b);
+    void removeBody(BodyState& b);
+    void addCollider(ColliderState& c);
+    void removeCollider(ColliderState& c);
+
+    // --- the step
+    /// Brings Bullet up to date with components and transforms; cheap when nothing changed.
+    void prepare();
+    void simulate(float stepSeconds);
+    void writeBack();
+
+    // --- helpers used across files
+    void configureBody(BodyState& b);
+    void updateMass(BodyState& b);
+    void teleport(BodyState& b, const btTransform& objectWorld);
+    void applyGravity(BodyState& b);
+    btTransform bodyFrameOf(const BodyState& b) const; ///< body world pose from the object's transform
+
+  private:
+    void buildBody(BodyState& b);
+    void place(ColliderState& c);
+    void unplace(ColliderState& c);
+    void syncColliderPose(ColliderState& c);
+    void syncBodyPose(BodyState& b);
+    BodyState* findOwner(const ColliderState& c) const;
+    void detachAll(BodyState& b);
+    void chooseShape(BodyState& b);
+    void setBodyShape(BodyState& b, btCollisionShape* shape);
+    void addToWorld(BodyState& b);
+};
+
+/// World pose of an object (no scale) as a Bullet transform.
+btTransform worldPoseOf(const Object& object);
+/// Parent chain identity, plus transform versions from `object` up to (not including) `stopAt`.
+uint64_t chainSignature(const Object& object, const Object* stopAt);
+
+/// Builds the Bullet shape of a collider for the object's world scale.
+std::unique_ptr<btCollisionShape> buildShape(const ShapeDesc& desc, const glm::vec3& scale);
+
+/// The collider a contact point on `object` belongs to (child `index` of a compound), or nullptr.
+ColliderState* colliderAt(const btCollisionObject* object, int index);
+
+} // namespace rc::physics_detail

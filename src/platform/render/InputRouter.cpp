@@ -1,0 +1,341 @@
+#include "platform/render/InputRouter.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/render/KeyBindings.h"
+#include "platform/render/KeyHint.h"
+#include "platform/render/PointerTarget.h"
+#include "platform/render/UiScaleSettings.h"
+#include "platform/ui/Widgets.h"
+
+#include <algorithm>
+
+namespace rc {
+
+namespace {
+
+bool inside(const glm::vec4& r, const glm::vec2& p) {
+    return p.x >= r.x && p.y >= r.y && p.x <= r.x + r.z && p.y <= r.y + r.w;
+}
+
+PointerTarget* pointerTargetOf(const Object& o) {
+    for (auto& c : o.components())
+        if (auto* t = dynamic_cast<PointerTarget*>(c.get()); t && c->enabled()) return t;
+    return nullptr;
+}
+
+bool isRaycastElement(const Object& o) {
+    if (auto* img = o.getComponent<Image>(); img && img->enabled() && img->raycastTarget) return true;
+    if (auto* b = o.getComponent<Button>(); b && b->enabled()) return true;
+    if (auto* s = o.getComponent<Slider>(); s && s->enabled()) return true;
+    return pointerTargetOf(o) != nullptr;
+}
+
+/// The control on an object that takes pointers: Button, then Slider, then PointerTarget.
+Component* controlOf(const Object& o) {
+    if (auto* b = o.getComponent<Button>(); b && b->enabled()) return b;
+    if (auto* s = o.getComponent<Slider>(); s && s->enabled()) return s;
+    if (auto* t = pointerTargetOf(o); t && t->acceptsPointers()) return dynamic_cast<Component*>(t);
+    return nullptr;
+}
+
+void slideTo(Slider& s, const glm::vec4& rect, const glm::vec2& pos) {
+    if (!s.interactable || rect.z <= 0.0f) return;
+    s.setNormalizedValue(std::clamp((pos.x - rect.x) / rect.z, 0.0f, 1.0f));
+}
+
+bool isPauseButton(const Button& b) {
+    const std::string& n = b.object().name();
+    if (n == "PauseButton" || n == "BackButton" || n == "CloseButton") return true;
+    auto* hint = b.object().getComponent<KeyHint>();
+    return hint && hint->keyBinding == "Pause";
+}
+
+} // namespace
+
+InputRouter::InputRouter(Runtime& runtime) : runtime_(runtime) {
+    runtime_.addSystem(this);
+}
+
+InputRouter::~InputRouter() {
+    runtime_.removeSystem(this);
+}
+
+void InputRouter::setViewportSize(const glm::ivec2& pixels) {
+    viewport_ = glm::max(pixels, glm::ivec2(1));
+}
+
+void InputRouter::pointerDown(int id, const glm::vec2& p) {
+    queue_.push_back({EventKind::Down, id, p, Key::Unknown});
+}
+void InputRouter::pointerMove(int id, const glm::vec2& p) {
+    queue_.push_back({EventKind::Move, id, p, Key::Unknown});
+}
+void InputRouter::pointerUp(int id, const glm::vec2& p) {
+    queue_.push_back({EventKind::Up, id, p, Key::Unknown});
+}
+void InputRouter::tap(const glm::vec2& p, int id) {
+    pointerDown(id, p);
+    pointerUp(id, p);
+}
+void InputRouter::cancelPointers() {
+    queue_.push_back({EventKind::Cancel, 0, {}, Key::Unknown});
+}
+void InputRouter::keyDown(Key k) {
+    if (k != Key::Unknown && k != Key::Count) queue_.push_back({EventKind::KeyDown, 0, {}, k});
+}
+void InputRouter::keyUp(Key k) {
+    if (k != Key::Unknown && k != Key::Count) queue_.push_back({EventKind::KeyUp, 0, {}, k});
+}
+void InputRouter::releaseKeys() {
+    queue_.push_back({EventKind::ReleaseKeys, 0, {}, Key::Unknown});
+}
+
+// --- layout and hit testing
+
+const std::vector<UiCanvasLayout>& InputRouter::layout() const {
+    if (!layoutValid_) {
+        layout_ = UiLayout::build(runtime_.scene(), viewport_, UiScaleSettings::of(runtime_));
+        layoutValid_ = true;
+    }
+    return layout_;
+}
+
+bool InputRouter::rectOf(const Object& o, glm::vec4& rect, CanvasFrame& frame) const {
+    for (auto& canvas : layout())
+        for (auto& n : canvas.nodes)
+            if (n.object == &o) {
+                rect = n.rect;
+                frame = canvas.frame;
+                return true;
+            }
+    return false;
+}
+
+InputRouter::Hit InputRouter::hitTest(const glm::vec2& pixel) const {
+    layoutValid_ = false;
+    Hit hit;
+    const auto& canvases = layout();
+    for (auto c = canvases.rbegin(); c != canvases.rend(); ++c) {
+        const glm::vec2 pos = c->frame.toCanvas(pixel);
+        for (int i = int(c->nodes.size()) - 1; i >= 1; --i) {
+            const UiNode& n = c->nodes[size_t(i)];
+            if (!isRaycastElement(*n.object) || !inside(n.rect, pos)) continue;
+            hit.element = n.object;
+            hit.position = pos;
+            for (int k = i; k >= 1; k = c->nodes[size_t(k)].parent) {
+                if (Component* control = controlOf(*c->nodes[size_t(k)].object)) {
+                    hit.control = control;
+                    hit.rect = c->nodes[size_t(k)].rect;
+                    break;
+                }
+            }
+            return hit;
+        }
+    }
+    return hit;
+}
+
+// --- frame
+
+void InputRouter::sampleInput() {
+    dropInactiveCaptures();
+    std::vector<Event> events;
+    events.swap(queue_);
+    for (const Event& e : events) {
+        layoutValid_ = false;
+        handle(e);
+    }
+    layoutValid_ = false;
+    updateActions();
+    latched_.clear();
+}
+
+void InputRouter::sceneUnloading() {
+    captures_.clear();
+    layoutValid_ = false;
+}
+
+void InputRouter::handle(const Event& e) {
+    switch (e.kind) {
+    case EventKind::Down:
+        handlePointerDown(e);
+        break;
+    case EventKind::Move:
+        handlePointerMove(e, false);
+        break;
+    case EventKind::Up:
+        handlePointerMove(e, true);
+        break;
+    case EventKind::Cancel: {
+        auto captures = std::move(captures_);
+        captures_.clear();
+        for (auto& [id, c] : captures)
+            releaseCapture(id, c, false, c.last, false);
+        break;
+    }
+    case EventKind::KeyDown: {
+        const bool wasHeld = keys_[size_t(e.key)];
+        keys_[size_t(e.key)] = true;
+        if (wasHeld) break; // key repeat
+        for (auto& b : KeyBindings::table())
+            if (std::find(b.keys.begin(), b.keys.end(), e.key) != b.keys.end()) latched_.push_back(b.action);
+        handleCommandKey(e.key);
+        break;
+    }
+    case EventKind::KeyUp:
+        keys_[size_t(e.key)] = false;
+        break;
+    case EventKind::ReleaseKeys:
+        keys_.fill(false);
+        break;
+    }
+}
+
+void InputRouter::handlePointerDown(const Event& e) {
+    if (captures_.count(e.pointer)) {
+        // A second "down" for a pointer that is already down: finish the first one quietly.
+        Capture old = captures_[e.pointer];
+        captures_.erase(e.pointer);
+        releaseCapture(e.pointer, old, false, old.last, false);
+    }
+    const Hit hit = hitTest(e.pixel);
+    if (!hit.control) return;
+    Capture c;
+    c.control = hit.control->handleAs<Component>();
+    c.object = hit.control->object().handle();
+    c.last = hit.position;
+    captures_[e.pointer] = c;
+    if (auto* b = dynamic_cast<Button*>(hit.control)) {
+        b->setPressed(b->interactable);
+    } else if (auto* s = dynamic_cast<Slider*>(hit.control)) {
+        slideTo(*s, hit.rect, hit.position);
+    } else if (auto* t = dynamic_cast<PointerTarget*>(hit.control)) {
+        t->onPointerDown({e.pointer, hit.position, {0.0f, 0.0f}, hit.rect, true});
+    }
+}
+
+void InputRouter::handlePointerMove(const Event& e, bool up) {
+    auto it = captures_.find(e.pointer);
+    if (it == captures_.end()) return;
+    Capture c = it->second;
+    if (up) {
+        captures_.erase(it);
+        releaseCapture(e.pointer, c, true, e.pixel, true);
+        return;
+    }
+    Component* control = c.control.get();
+    glm::vec4 rect;
+    CanvasFrame frame;
+    if (!control || !rectOf(control->object(), rect, frame)) {
+        captures_.erase(it);
+        releaseCapture(e.pointer, c, false, c.last, false);
+        return;
+    }
+    const glm::vec2 pos = frame.toCanvas(e.pixel);
+    const bool in = inside(rect, pos);
+    if (auto* b = dynamic_cast<Button*>(control)) {
+        b->setPressed(in && b->interactable);
+    } else if (auto* s = dynamic_cast<Slider*>(control)) {
+        slideTo(*s, rect, pos);
+    } else if (auto* t = dynamic_cast<PointerTarget*>(control)) {
+        t->onPointerDrag({e.pointer, pos, pos - c.last, rect, in});
+    }
+    it->second.last = pos;
+}
+
+void InputRouter::releaseCapture(int pointer, Capture& c, bool clickAllowed, const glm::vec2& pixelOrPos,
+                                 bool haveNewPos) {
+    Component* control = c.control.get();
+    if (!control) return;
+    glm::vec4 rect{0.0f};
+    CanvasFrame frame;
+    const bool laidOut = control->object().activeInHierarchy() && rectOf(control->object(), rect, frame);
+    const glm::vec2 pos = (haveNewPos && laidOut) ? frame.toCanvas(pixelOrPos) : c.last;
+    const bool in = laidOut && inside(rect, pos);
+    if (auto* b = dynamic_cast<Button*>(control)) {
+        b->setPressed(false);
+        if (clickAllowed && in) b->click();
+    } else if (auto* s = dynamic_cast<Slider*>(control)) {
+        if (clickAllowed && laidOut) slideTo(*s, rect, pos);
+    } else if (auto* t = dynamic_cast<PointerTarget*>(control)) {
+        t->onPointerUp({pointer, pos, pos - c.last, rect, clickAllowed && in});
+    }
+}
+
+void InputRouter::dropInactiveCaptures() {
+    for (auto it = captures_.begin(); it != captures_.end();) {
+        Component* control = it->second.control.get();
+        if (control && control->isActiveAndEnabled()) {
+            ++it;
+            continue;
+        }
+        Capture c = it->second;
+        const int id = it->first;
+        it = captures_.erase(it);
+        releaseCapture(id, c, false, c.last, false);
+    }
+}
+
+// --- keys and gamepad
+
+void InputRouter::handleCommandKey(Key key) {
+    const KeyBinding* pause = KeyBindings::find("Pause");
+    if (pause && std::find(pause->keys.begin(), pause->keys.end(), key) != pause->keys.end()) clickPause();
+}
+
+void InputRouter::clickPause() {
+    // The topmost candidate in drawing order is the one the player sees.
+    const auto& canvases = layout();
+    for (auto c = canvases.rbegin(); c != canvases.rend(); ++c)
+        for (auto n = c->nodes.rbegin(); n != c->nodes.rend(); ++n)
+            if (auto* b = n->object->getComponent<Button>();
+                b && b->isActiveAndEnabled() && b->interactable && isPauseButton(*b)) {
+                b->click();
+                layoutValid_ = false;
+                return;
+            }
+    for (Button* b : runtime_.scene().findComponents<Button>())
+        if (b->isActiveAndEnabled() && b->interactable && isPauseButton(*b)) {
+            b->click();
+            return;
+        }
+}
+
+void InputRouter::updateActions() {
+    static constexpr float kHeld = 0.5f;
+    std::map<std::string, float> axes;
+    std::map<std::string, bool> held;
+    bool padPause = false;
+    for (auto& b : KeyBindings::table()) {
+        float keyAmount = 0.0f, padAmount = 0.0f;
+        for (Key k : b.keys)
+            if (keys_[size_t(k)]) keyAmount = 1.0f;
+        for (GamepadControl g : b.gamepad)
+            padAmount = std::max(padAmount, KeyBindings::amount(g, pad_));
+        const float amount = std::max(keyAmount, padAmount);
+        const bool latched = std::find(latched_.begin(), latched_.end(), b.action) != latched_.end();
+        held[b.action] = amount >= kHeld || latched;
+        if (b.action == "Pause") padPause = padAmount >= kHeld;
+        if (!b.axis.empty()) axes[b.axis] += b.value * amount;
+    }
+    // The gamepad's pause fires on its press edge, as keys do on key-down.
+    if (padPause && !padPauseHeld_) clickPause();
+    padPauseHeld_ = padPause;
+
+    InputAxes& input = runtime_.input();
+    for (auto& [axis, sum] : axes) {
+        const float v = std::clamp(sum, -1.0f, 1.0f);
+        float& last = lastWritten_[axis];
+        if (v != 0.0f || last != 0.0f) input.set(axis, v);
+        last = v;
+    }
+    for (KeyHint* hint : runtime_.scene().findComponents<KeyHint>()) {
+        if (!hint->isActiveAndEnabled() || hint->keyBinding == "Pause" || hint->keyBinding == "Fullscreen")
+            continue;
+        auto it = held.find(hint->keyBinding);
+        hint->setHeld(it != held.end() && it->second);
+    }
+}
+
+} // namespace rc

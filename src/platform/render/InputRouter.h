@@ -1,0 +1,136 @@
+/// InputRouter: turns mouse, touch, keyboard and gamepad input into presses of
+/// the on-screen controls and into named input axes.
+///
+/// The window (or a script, or a test) reports raw events at any time; the
+/// router queues them and handles them in the input phase of the next frame
+/// (`RuntimeSystem::sampleInput`, before per-frame updates), in the order they
+/// came. So button handlers always run inside the frame loop.
+///
+/// Pointers (positions in framebuffer pixels from the top-left, y down; the
+/// viewport size must be kept current with `setViewportSize`):
+/// - down: the topmost UI element under the pointer takes it — canvases by
+///   sorting order, later siblings over earlier ones; an element is a Button,
+///   Slider, PointerTarget or an Image with `raycastTarget`; the pointer goes
+///   to the first Button, Slider or PointerTarget from that element up to its
+///   canvas (an Image alone blocks what lies beneath). A Button is drawn
+///   pressed (only when interactable); a Slider jumps to the pointer; a
+///   PointerTarget gets `onPointerDown`.
+/// - move: the element that took the pointer keeps it: a Button is pressed
+///   while the pointer is inside it, a Slider follows it, a PointerTarget gets
+///   `onPointerDrag`.
+/// - up: a Button clicks when released inside and still interactable; a
+///   PointerTarget gets `onPointerUp`.
+/// A taken pointer is released without a click when its element goes inactive
+/// or is destroyed, or on `cancelPointers` (focus lost).
+///
+/// Keys and gamepad follow the KeyBindings table: each frame every axis of the
+/// table gets the sum of its held actions (clamped to -1..1); an axis is
+/// written only while some action holds it and once more when the last one
+/// lets go (to 0), so scripts and touch controls can set axes in between.
+/// Hinted controls (KeyHint) of held actions are marked held; a key pressed
+/// and released within one frame still holds its controls for that frame.
+/// "Pause" clicks the topmost active, interactable button named "PauseButton",
+/// "BackButton" or "CloseButton" (or hinted "Pause"). "Fullscreen" is the
+/// window's own.
+///
+/// Lifetime: made by the program after the runtime and destroyed before it;
+/// it registers itself as a runtime system. Main thread only.
+#pragma once
+
+#include "platform/core/Handle.h"
+#include "platform/core/Runtime.h"
+#include "platform/render/Keys.h"
+#include "platform/render/UiLayout.h"
+
+#include <array>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace rc {
+
+class Component;
+class Object;
+
+class InputRouter final : public RuntimeSystem {
+  public:
+    explicit InputRouter(Runtime& runtime);
+    ~InputRouter() override;
+    InputRouter(const InputRouter&) = delete;
+    InputRouter& operator=(const InputRouter&) = delete;
+
+    // --- pointers: pixels of the framebuffer, origin top-left, y down
+    void setViewportSize(const glm::ivec2& pixels);
+    glm::ivec2 viewportSize() const { return viewport_; }
+    void pointerDown(int pointerId, const glm::vec2& pixel);
+    void pointerMove(int pointerId, const glm::vec2& pixel);
+    void pointerUp(int pointerId, const glm::vec2& pixel);
+    /// Down and up at the same place (a tap or a click).
+    void tap(const glm::vec2& pixel, int pointerId = 0);
+    /// Releases every pointer without clicks (e.g. the window lost focus).
+    void cancelPointers();
+
+    // --- keyboard and gamepad
+    void keyDown(Key key);
+    void keyUp(Key key);
+    /// Lets go of every key (the window lost focus).
+    void releaseKeys();
+    bool keyHeld(Key key) const { return keys_[size_t(key)]; }
+    /// The gamepad's current state (the window polls it every frame).
+    void setGamepad(const GamepadState& pad) { pad_ = pad; }
+
+    /// What lies under a pixel now: the topmost element, and the control that would take the pointer.
+    struct Hit {
+        Object* element = nullptr;
+        Component* control =
+            nullptr;              ///< Button, Slider or PointerTarget component; nullptr when blocked/none
+        glm::vec4 rect{0.0f};     ///< the control's rectangle, canvas units
+        glm::vec2 position{0.0f}; ///< the pixel in that canvas's units
+    };
+    Hit hitTest(const glm::vec2& pixel) const;
+
+    // --- RuntimeSystem
+    void sampleInput() override;
+    void sceneUnloading() override;
+
+  private:
+    enum class EventKind { Down, Move, Up, Cancel, KeyDown, KeyUp, ReleaseKeys };
+    struct Event {
+        EventKind kind;
+        int pointer = 0;
+        glm::vec2 pixel{0.0f};
+        Key key = Key::Unknown;
+    };
+    struct Capture {
+        Handle<Component> control;
+        Handle<Object> object;
+        glm::vec2 last{0.0f};
+    };
+
+    void handle(const Event& e);
+    void handlePointerDown(const Event& e);
+    void handlePointerMove(const Event& e, bool up);
+    void releaseCapture(int pointer, Capture& c, bool clickAllowed, const glm::vec2& pos, bool haveNewPos);
+    void dropInactiveCaptures();
+    void handleCommandKey(Key key);
+    void updateActions();
+    void clickPause();
+    const std::vector<UiCanvasLayout>& layout() const;
+    bool rectOf(const Object& o, glm::vec4& rect, CanvasFrame& frame) const;
+
+    Runtime& runtime_;
+    glm::ivec2 viewport_{1280, 720};
+    std::vector<Event> queue_;
+    std::map<int, Capture> captures_;
+    std::array<bool, size_t(Key::Count)> keys_{};
+    std::vector<std::string> latched_; ///< actions pressed during this frame's events
+    GamepadState pad_;
+    bool padPauseHeld_ = false;
+    std::map<std::string, float> lastWritten_;
+    mutable std::vector<UiCanvasLayout> layout_;
+    mutable bool layoutValid_ = false;
+};
+
+} // namespace rc

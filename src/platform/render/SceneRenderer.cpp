@@ -1,0 +1,522 @@
+#include "platform/render/SceneRenderer.h"
+
+#include "platform/core/Log.h"
+#include "platform/core/Object.h"
+#include "platform/core/Runtime.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Light.h"
+#include "platform/render/MeshData.h"
+#include "platform/render/ParticleEmitter.h"
+#include "platform/render/RenderWorld.h"
+#include "platform/render/SceneShaders.h"
+#include "platform/render/SkyFog.h"
+
+#include <GLES3/gl3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace rc {
+
+namespace {
+
+constexpr int kKinds = int(TextureKind::Count);
+
+int batchKey(MeshShape shape, TextureKind kind, bool mirrored) {
+    return (int(shape) * kKinds + int(kind)) * 2 + (mirrored ? 1 : 0);
+}
+MeshShape keyShape(int key) {
+    return MeshShape(key / (2 * kKinds));
+}
+int keyKind(int key) {
+    return (key / 2) % kKinds;
+}
+bool keyMirrored(int key) {
+    return key % 2 == 1;
+}
+
+glm::vec3 linear(const glm::vec4& c) {
+    return glm::pow(glm::max(glm::vec3(c), glm::vec3(0.0f)), glm::vec3(2.2f));
+}
+
+void copy(float* dst, const float* src, int n) {
+    std::memcpy(dst, src, size_t(n) * sizeof(float));
+}
+
+/// The six planes of a view-projection, normalised, pointing inwards.
+std::array<glm::vec4, 6> frustumPlanes(const glm::mat4& m) {
+    const glm::mat4 t = glm::transpose(m);
+    std::array<glm::vec4, 6> p = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                                  t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (auto& plane : p)
+        plane /= glm::length(glm::vec3(plane));
+    return p;
+}
+
+bool sphereVisible(const std::array<glm::vec4, 6>& planes, const glm::vec3& c, float r) {
+    for (auto& p : planes)
+        if (glm::dot(glm::vec3(p), c) + p.w < -r) return false;
+    return true;
+}
+
+} // namespace
+
+/// Everything one frame needs, gathered before drawing.
+struct SceneRenderer::Frame {
+    glm::ivec2 size{1};
+    unsigned framebuffer = 0;
+    RenderWorld* world = nullptr;
+    Camera* camera = nullptr;
+    glm::mat4 view{1.0f}, projection{1.0f}, viewProjection{1.0f};
+    glm::vec3 cameraPosition{0.0f}, cameraForward{0.0f, 0.0f, 1.0f};
+    SkyFogSettings sky;
+    glm::vec3 lightDirection{0.0f, -1.0f, 0.0f};
+    glm::vec4 lightColor{1.0f};
+    float lightIntensity = 1.0f;
+    bool shadows = false;
+    glm::mat4 shadowMatrix{1.0f};
+    glm::vec4 shadowSphere{0.0f, 0.0f, 0.0f, 1.0f};
+    std::vector<Run> opaque, blended, casters;
+    int blendedFirst = 0;
+};
+
+SceneRenderer::SceneRenderer() {
+    meshProgram_ = gl::buildProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
+    shadowProgram_ = gl::buildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
+    skyProgram_ = gl::buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+    particleProgram_ = gl::buildProgram("particles", shaders::kParticleVertex, shaders::kParticleFragment);
+    ok_ = meshProgram_ && shadowProgram_ && skyProgram_ && particleProgram_;
+    instanceBuffer_ = gl::makeBuffer();
+    skyVao_ = gl::makeVertexArray();
+    buildMeshes();
+
+    // Particles: one quad (triangle strip) drawn once per particle.
+    particleVao_ = gl::makeVertexArray();
+    particleCorners_ = gl::makeBuffer();
+    particleBuffer_ = gl::makeBuffer();
+    glBindVertexArray(particleVao_.id());
+    const float corners[] = {-0.5f, -0.5f, 0.5f, -0.5f, -0.5f, 0.5f, 0.5f, 0.5f};
+    glBindBuffer(GL_ARRAY_BUFFER, particleCorners_.id());
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_.id());
+    const GLsizei stride = 10 * sizeof(float);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(4 * sizeof(float)));
+    glVertexAttribDivisor(2, 1);
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(8 * sizeof(float)));
+    glVertexAttribDivisor(3, 1);
+    glBindVertexArray(0);
+    gl::checkError("scene renderer set-up");
+}
+
+SceneRenderer::~SceneRenderer() = default;
+
+void SceneRenderer::buildMeshes() {
+    for (int s = 0; s < int(MeshShape::Count); ++s) {
+        const MeshData data = MeshData::make(MeshShape(s));
+        GpuMesh& m = meshes_[size_t(s)];
+        m.vao = gl::makeVertexArray();
+        m.vertices = gl::makeBuffer();
+        m.indices = gl::makeBuffer();
+        m.indexCount = int(data.indices.size());
+        glBindVertexArray(m.vao.id());
+        glBindBuffer(GL_ARRAY_BUFFER, m.vertices.id());
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.indices.id());
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(data.indices.size() * sizeof(uint16_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        const GLsizei stride = sizeof(MeshVertex);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        for (GLuint loc = 3; loc <= 13; ++loc) {
+            glEnableVertexAttribArray(loc);
+            glVertexAttribDivisor(loc, 1);
+        }
+        glBindVertexArray(0);
+    }
+}
+
+void SceneRenderer::bindInstances(GpuMesh& mesh, int firstInstance) {
+    glBindVertexArray(mesh.vao.id());
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
+    const GLsizei stride = sizeof(Instance);
+    const size_t base = size_t(firstInstance) * sizeof(Instance);
+    auto at = [base](size_t offset) { return reinterpret_cast<void*>(base + offset); };
+    for (GLuint i = 0; i < 4; ++i)
+        glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, model) + i * 16));
+    for (GLuint i = 0; i < 3; ++i)
+        glVertexAttribPointer(7 + i, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, normal) + i * 12));
+    glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+    glVertexAttribPointer(11, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color2)));
+    glVertexAttribPointer(12, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, texture)));
+    glVertexAttribPointer(13, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, material)));
+}
+
+void SceneRenderer::drawRuns(const std::vector<Run>& runs, bool setKind, FrameStats& stats, int& counter) {
+    const int kindLocation = gl::uniform(meshProgram_, "uTextureKind");
+    for (const Run& r : runs) {
+        GpuMesh& mesh = meshes_[size_t(keyShape(r.key))];
+        bindInstances(mesh, r.first);
+        if (setKind) {
+            glUniform1i(kindLocation, keyKind(r.key));
+            glFrontFace(keyMirrored(r.key) ? GL_CCW : GL_CW);
+        }
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, r.count);
+        ++counter;
+        ++stats.drawCalls;
+        stats.triangles += mesh.indexCount / 3 * r.count;
+    }
+}
+
+bool SceneRenderer::ensureShadowMap(int size) {
+    if (shadowMap_ && shadowSize_ == size) return true;
+    shadowMap_ = gl::makeTexture();
+    shadowFbo_ = gl::makeFramebuffer();
+    shadowSize_ = size;
+    glBindTexture(GL_TEXTURE_2D, shadowMap_.id());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_.id());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowMap_.id(), 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!complete) {
+        logError("Shadow map framebuffer is incomplete; shadows are off");
+        shadowMap_.reset();
+        shadowFbo_.reset();
+        shadowSize_ = 0;
+    }
+    return complete;
+}
+
+void SceneRenderer::renderShadows(Frame& f, const RendererSettings& settings, FrameStats& stats) {
+    const int size = std::clamp(settings.shadowMapSize, 256, 4096);
+    if (!ensureShadowMap(size)) {
+        f.shadows = false;
+        return;
+    }
+    // A sphere in front of the camera holds what gets shadows; the light looks at it.
+    const float reach = std::max(5.0f, settings.shadowDistance);
+    const float radius = reach * 0.6f;
+    const glm::vec3 centre = f.cameraPosition + f.cameraForward * (reach * 0.45f);
+    const glm::vec3 dir = f.lightDirection;
+    const glm::vec3 up = std::abs(dir.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const float back = radius * 3.0f;
+    const glm::mat4 lightView = glm::lookAt(centre - dir * back, centre, up);
+    glm::mat4 lightProjection = glm::ortho(-radius, radius, -radius, radius, 0.1f, back + radius * 3.0f);
+    // Move the projection by whole texels so the shadow edges stay put as the camera moves.
+    glm::vec4 origin = lightProjection * lightView * glm::vec4(0, 0, 0, 1);
+    const float half = float(size) * 0.5f;
+    const glm::vec2 texel = glm::vec2(origin) * half;
+    const glm::vec2 shift = (glm::round(texel) - texel) / half;
+    lightProjection[3][0] += shift.x;
+    lightProjection[3][1] += shift.y;
+    const glm::mat4 lightViewProjection = lightProjection * lightView;
+    const glm::mat4 bias =
+        glm::translate(glm::mat4(1.0f), glm::vec3(0.5f)) * glm::scale(glm::mat4(1.0f), glm::vec3(0.5f));
+    f.shadowMatrix = bias * lightViewProjection;
+    f.shadowSphere = glm::vec4(centre, radius);
+
+    // Casters: inside the light's box.
+    std::vector<Instance> casters;
+    std::vector<std::pair<int, Instance>> keyed;
+    for (MeshRenderer* mr : f.world->meshRenderers()) {
+        if (!mr->castShadows || !mr->isActiveAndEnabled() || mr->color.a < 0.5f) continue;
+        const glm::mat4 m = mr->meshMatrix();
+        const glm::vec3 c = glm::vec3(lightView * m[3]);
+        const float r = mr->boundingRadius();
+        if (std::abs(c.x) > radius + r || std::abs(c.y) > radius + r || -c.z < 0.1f - r ||
+            -c.z > back + radius * 3.0f + r)
+            continue;
+        Instance inst{};
+        copy(inst.model, glm::value_ptr(m), 16);
+        keyed.emplace_back(int(mr->mesh), inst);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    f.casters.clear();
+    for (auto& [shape, inst] : keyed) {
+        const int key = batchKey(MeshShape(shape), TextureKind::None, false);
+        if (f.casters.empty() || f.casters.back().key != key)
+            f.casters.push_back({key, int(casters.size()), 0});
+        casters.push_back(inst);
+        ++f.casters.back().count;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_.id());
+    glViewport(0, 0, size, size);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    if (!casters.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(casters.size() * sizeof(Instance)), casters.data(),
+                     GL_STREAM_DRAW);
+        glUseProgram(shadowProgram_.id());
+        glUniformMatrix4fv(gl::uniform(shadowProgram_, "uLightViewProjection"), 1, GL_FALSE,
+                           glm::value_ptr(lightViewProjection));
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        drawRuns(f.casters, false, stats, stats.shadowDrawCalls);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, f.framebuffer);
+}
+
+void SceneRenderer::draw(Runtime& runtime, const RendererSettings& settings, const glm::ivec2& size,
+                         unsigned framebuffer, FrameStats& stats) {
+    if (!ok_) return;
+    RenderWorld& world = RenderWorld::of(runtime);
+    Frame f;
+    f.size = size;
+    f.framebuffer = framebuffer;
+    f.world = &world;
+    f.camera = world.activeCamera();
+    if (SkyFog* s = world.activeSky()) f.sky = s->settings;
+    if (Light* l = world.activeLight()) {
+        f.lightDirection = l->direction();
+        f.lightColor = l->color;
+        f.lightIntensity = std::max(0.0f, l->intensity);
+        f.shadows = l->shadows;
+    } else {
+        f.lightDirection = glm::normalize(settings.defaultSunDirection);
+        f.lightColor = settings.defaultSunColor;
+        f.lightIntensity = settings.defaultSunIntensity;
+        f.shadows = true;
+    }
+    f.shadows = f.shadows && settings.shadows;
+
+    glViewport(0, 0, size.x, size.y);
+    if (!f.camera) {
+        glClearColor(f.sky.horizonColor.r, f.sky.horizonColor.g, f.sky.horizonColor.b, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    const float aspect = float(size.x) / float(std::max(1, size.y));
+    f.view = f.camera->viewMatrix();
+    f.projection = f.camera->projectionMatrix(aspect);
+    f.viewProjection = f.projection * f.view;
+    f.cameraPosition = f.camera->transform().position();
+    f.cameraForward = glm::normalize(f.camera->transform().forward());
+    const auto planes = frustumPlanes(f.viewProjection);
+
+    // Gather the visible meshes: opaque ones grouped by batch key, blended ones back to front.
+    std::vector<std::pair<int, Instance>> opaque;
+    std::vector<std::tuple<float, int, Instance>> blended;
+    for (MeshRenderer* mr : world.meshRenderers()) {
+        if (!mr->isActiveAndEnabled()) continue;
+        const glm::mat4 m = mr->meshMatrix();
+        const glm::vec3 centre = glm::vec3(m[3]);
+        if (!sphereVisible(planes, centre, mr->boundingRadius())) {
+            ++stats.meshesCulled;
+            continue;
+        }
+        ++stats.meshesDrawn;
+        const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(m)));
+        const bool mirrored = glm::determinant(glm::mat3(m)) < 0.0f;
+        Instance inst{};
+        copy(inst.model, glm::value_ptr(m), 16);
+        copy(inst.normal, glm::value_ptr(normal), 9);
+        copy(inst.color, glm::value_ptr(mr->color), 4);
+        copy(inst.color2, glm::value_ptr(mr->textureColor), 4);
+        const glm::vec2 offset = mr->mainTextureOffset();
+        // Only the fraction of an offset matters; take it in double so large clock-driven values keep their
+        // precision.
+        inst.texture[0] = float(double(offset.x) - std::floor(double(offset.x)));
+        inst.texture[1] = float(double(offset.y) - std::floor(double(offset.y)));
+        inst.texture[2] = mr->textureScale.x;
+        inst.texture[3] = mr->textureScale.y;
+        inst.material[0] = std::clamp(mr->shininess, 0.0f, 1.0f);
+        inst.material[1] = std::clamp(mr->emission, 0.0f, 1.0f);
+        inst.material[2] = mr->receiveShadows ? 1.0f : 0.0f;
+        const int key = batchKey(mr->mesh, mr->texture, mirrored);
+        if (mr->color.a < 0.999f)
+            blended.emplace_back(glm::length(centre - f.cameraPosition), key, inst);
+        else
+            opaque.emplace_back(key, inst);
+    }
+    std::stable_sort(opaque.begin(), opaque.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::stable_sort(blended.begin(), blended.end(),
+                     [](auto& a, auto& b) { return std::get<0>(a) > std::get<0>(b); });
+
+    if (f.shadows) renderShadows(f, settings, stats);
+
+    scratch_.clear();
+    for (auto& [key, inst] : opaque) {
+        if (f.opaque.empty() || f.opaque.back().key != key)
+            f.opaque.push_back({key, int(scratch_.size()), 0});
+        scratch_.push_back(inst);
+        ++f.opaque.back().count;
+    }
+    for (auto& [depth, key, inst] : blended) {
+        if (f.blended.empty() || f.blended.back().key != key)
+            f.blended.push_back({key, int(scratch_.size()), 0});
+        scratch_.push_back(inst);
+        ++f.blended.back().count;
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glViewport(0, 0, size.x, size.y);
+    const glm::vec4 clear =
+        f.camera->clearMode == CameraClear::SolidColor ? f.camera->clearColor : f.sky.horizonColor;
+    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    glDepthMask(GL_TRUE);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+
+    const glm::vec3 lightLinear = linear(f.lightColor) * f.lightIntensity;
+    const glm::vec3 skyAmbient =
+        linear(glm::mix(f.sky.zenithColor, f.sky.horizonColor, 0.5f)) * f.sky.ambientIntensity;
+    const glm::vec3 groundAmbient = linear(f.sky.groundColor) * f.sky.ambientIntensity;
+    const glm::vec3 fog{f.sky.fogStart, f.sky.fogEnd, f.sky.fog ? 1.0f : 0.0f};
+
+    if (!scratch_.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scratch_.size() * sizeof(Instance)), scratch_.data(),
+                     GL_STREAM_DRAW);
+        const gl::Program& p = meshProgram_;
+        glUseProgram(p.id());
+        glUniformMatrix4fv(gl::uniform(p, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+        glUniformMatrix4fv(gl::uniform(p, "uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(f.shadowMatrix));
+        glUniform3fv(gl::uniform(p, "uCameraPosition"), 1, glm::value_ptr(f.cameraPosition));
+        glUniform3fv(gl::uniform(p, "uLightDirection"), 1, glm::value_ptr(f.lightDirection));
+        glUniform3fv(gl::uniform(p, "uLightColor"), 1, glm::value_ptr(lightLinear));
+        glUniform3fv(gl::uniform(p, "uSkyAmbient"), 1, glm::value_ptr(skyAmbient));
+        glUniform3fv(gl::uniform(p, "uGroundAmbient"), 1, glm::value_ptr(groundAmbient));
+        const glm::vec3 fogLinear = linear(f.sky.fogColor);
+        glUniform3fv(gl::uniform(p, "uFogColor"), 1, glm::value_ptr(fogLinear));
+        glUniform3fv(gl::uniform(p, "uFog"), 1, glm::value_ptr(fog));
+        const float bias = 0.0004f;
+        const float texelMetres = 2.0f * f.shadowSphere.w / float(std::max(1, shadowSize_));
+        glUniform1f(gl::uniform(p, "uShadowNormalOffset"), f.shadows ? texelMetres * 1.5f : 0.0f);
+        const glm::vec4 shadowParams{f.shadows ? 1.0f : 0.0f, 1.0f / float(std::max(1, shadowSize_)), bias,
+                                     0.8f};
+        glUniform4fv(gl::uniform(p, "uShadowParams"), 1, glm::value_ptr(shadowParams));
+        glUniform4fv(gl::uniform(p, "uShadowSphere"), 1, glm::value_ptr(f.shadowSphere));
+        glActiveTexture(GL_TEXTURE3);
+        glBindTexture(GL_TEXTURE_2D, f.shadows ? shadowMap_.id() : 0);
+        glUniform1i(gl::uniform(p, "uShadowMap"), 3);
+        drawRuns(f.opaque, true, stats, stats.sceneDrawCalls);
+    }
+
+    // Sky where nothing was drawn (depth still at the far plane).
+    if (f.camera->clearMode == CameraClear::Sky) {
+        glDisable(GL_CULL_FACE);
+        glDepthMask(GL_FALSE);
+        const gl::Program& p = skyProgram_;
+        glUseProgram(p.id());
+        const glm::mat4 inverse = glm::inverse(f.viewProjection);
+        glUniformMatrix4fv(gl::uniform(p, "uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
+        glUniform3fv(gl::uniform(p, "uZenith"), 1, glm::value_ptr(glm::vec3(f.sky.zenithColor)));
+        glUniform3fv(gl::uniform(p, "uHorizon"), 1, glm::value_ptr(glm::vec3(f.sky.horizonColor)));
+        glUniform3fv(gl::uniform(p, "uGround"), 1, glm::value_ptr(glm::vec3(f.sky.groundColor)));
+        glUniform3fv(gl::uniform(p, "uLightDirection"), 1, glm::value_ptr(f.lightDirection));
+        const glm::vec3 sunColor = glm::vec3(f.lightColor) * std::min(f.lightIntensity, 1.5f);
+        glUniform3fv(gl::uniform(p, "uLightColor"), 1, glm::value_ptr(sunColor));
+        glBindVertexArray(skyVao_.id());
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats.drawCalls;
+        ++stats.sceneDrawCalls;
+        glEnable(GL_CULL_FACE);
+    }
+
+    // Blended meshes, back to front, then particles.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    if (!f.blended.empty()) {
+        glUseProgram(meshProgram_.id());
+        drawRuns(f.blended, true, stats, stats.sceneDrawCalls);
+    }
+    renderParticles(f, stats);
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+    glBindVertexArray(0);
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void SceneRenderer::renderParticles(Frame& f, FrameStats& stats) {
+    struct Sprite {
+        float depth;
+        float data[10];
+    };
+    std::vector<Sprite> sprites;
+    for (ParticleEmitter* e : f.world->emitters()) {
+        if (!e->isActiveAndEnabled()) continue;
+        const float shape = e->shape == ParticleShape::Confetti ? 1.0f : 0.0f;
+        for (const Particle& p : e->particles()) {
+            const glm::vec4 c = e->colorOf(p);
+            if (c.a <= 0.003f) continue;
+            Sprite s{};
+            s.depth = glm::dot(p.position - f.cameraPosition, f.cameraForward);
+            if (s.depth < 0.0f) continue;
+            const float data[10] = {p.position.x, p.position.y, p.position.z, e->sizeOf(p), c.r,
+                                    c.g,          c.b,          c.a,          p.rotation,   shape};
+            copy(s.data, data, 10);
+            sprites.push_back(s);
+        }
+    }
+    if (sprites.empty()) return;
+    std::sort(sprites.begin(), sprites.end(),
+              [](const Sprite& a, const Sprite& b) { return a.depth > b.depth; });
+    particleScratch_.clear();
+    for (auto& s : sprites)
+        particleScratch_.insert(particleScratch_.end(), s.data, s.data + 10);
+    glBindBuffer(GL_ARRAY_BUFFER, particleBuffer_.id());
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(particleScratch_.size() * sizeof(float)),
+                 particleScratch_.data(), GL_STREAM_DRAW);
+    const gl::Program& p = particleProgram_;
+    glUseProgram(p.id());
+    glUniformMatrix4fv(gl::uniform(p, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+    const glm::vec3 right = f.camera->transform().right(), up = f.camera->transform().up();
+    glUniform3fv(gl::uniform(p, "uCameraRight"), 1, glm::value_ptr(right));
+    glUniform3fv(gl::uniform(p, "uCameraUp"), 1, glm::value_ptr(up));
+    glUniform3fv(gl::uniform(p, "uCameraPosition"), 1, glm::value_ptr(f.cameraPosition));
+    glUniform3fv(gl::uniform(p, "uFogColor"), 1, glm::value_ptr(glm::vec3(f.sky.fogColor)));
+    const glm::vec3 fog{f.sky.fogStart, f.sky.fogEnd, f.sky.fog ? 1.0f : 0.0f};
+    glUniform3fv(gl::uniform(p, "uFog"), 1, glm::value_ptr(fog));
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(particleVao_.id());
+    glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, GLsizei(sprites.size()));
+    ++stats.drawCalls;
+    ++stats.sceneDrawCalls;
+    stats.particles += int(sprites.size());
+}
+
+} // namespace rc

@@ -1,0 +1,89 @@
+/// UiRenderer: draws the widgets of every canvas over the 3D picture.
+///
+/// Canvases draw in ascending sorting order; inside one, objects draw parents
+/// first, siblings in order (UiLayout). On each active object, in this order:
+/// - Image (enabled): its sprite shape or picture in `color`, cut by its fill
+///   (Horizontal from the left, Vertical from the bottom, Radial clockwise
+///   from the top) to `fillAmount`.
+/// - Button looks, on the Image of the same object: pressed (by pointer or key)
+///   darker, the whole button drawn 5 % smaller; not interactable greyed and
+///   half transparent, with everything under it dimmed. A TouchButton looks
+///   pressed by its pressed amount; an AxisButton while held.
+/// - SteeringWheel: the object and its children turn by the wheel's angle.
+/// - Joystick: its child named "Knob" follows the knob; without one a round
+///   knob is drawn over the joystick's Image.
+/// - Slider (enabled): a track across its rectangle, the filled part up to the
+///   value and a round handle (RendererSettings colours).
+/// - Text (enabled): in its rectangle, aligned and vertically centred,
+///   wrapped between words and shrunk to fit (TextLayout); bold uses the bold face.
+///
+/// Vertices are pixels (see the shader): position, atlas uv, position within
+/// the widget (0..1), colour, shape (kind, parameter, fill method, fill
+/// amount) and the widget's size in pixels. Quads batch into one draw call
+/// until a picture sprite needs another texture.
+///
+/// Used by the Renderer with its GL context current; owns its GL objects.
+#pragma once
+
+#include "platform/render/FontAtlas.h"
+#include "platform/render/GlObjects.h"
+#include "platform/render/RendererSettings.h"
+#include "platform/render/SpriteLibrary.h"
+
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace rc {
+
+class Runtime;
+
+class UiRenderer {
+  public:
+    explicit UiRenderer(const RendererSettings& settings);
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    bool ok() const { return bool(program_); }
+    /// Draws every canvas into the framebuffer bound now (of `size` pixels).
+    void draw(Runtime& runtime, const RendererSettings& settings, const glm::ivec2& size, FrameStats& stats);
+    FontAtlas& atlas() { return atlas_; }
+
+    struct Vertex {
+        float position[2];
+        float uv[2];
+        float local[2];
+        float color[4];
+        float shape[4];
+        float size[2];
+    };
+
+  private:
+    struct Batch {
+        unsigned texture = 0;
+        int firstIndex = 0;
+        int indexCount = 0;
+    };
+    struct Quad {
+        glm::vec2 corners[4]; ///< pixels: lower-left, lower-right, upper-right, upper-left of the widget
+        glm::vec2 uvMin{0.0f}, uvMax{0.0f};
+        glm::vec4 color{1.0f};
+        glm::vec4 shape{0.0f};
+        unsigned texture = 0;
+    };
+    void addQuad(const Quad& q);
+
+    gl::Program program_;
+    gl::VertexArray vao_;
+    gl::Buffer vertices_, indices_;
+    gl::Texture fontTexture_;
+    gl::Texture whiteTexture_;
+    FontAtlas atlas_;
+    SpriteLibrary sprites_;
+    std::vector<Vertex> vertexData_;
+    std::vector<uint32_t> indexData_;
+    std::vector<Batch> batches_;
+};
+
+} // namespace rc

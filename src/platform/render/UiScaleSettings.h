@@ -1,0 +1,39 @@
+/// UiScaleSettings: how canvases are scaled to the window, for the whole run.
+///
+/// A canvas is laid out for its reference resolution (default 1280×720) and
+/// scaled to the framebuffer keeping its aspect: `Expand` (default) picks the
+/// smaller of width and height ratios, so the whole reference area stays
+/// visible and the canvas grows along the longer side; `MatchWidth` /
+/// `MatchHeight` always follow that side. `uiScale` (0.5..2, the player's
+/// UI-scale setting) enlarges every widget on top of that; the canvas then
+/// has fewer units across, and anchors lay it out again.
+///
+/// One per runtime (`UiScaleSettings::of(runtime)`): the renderer draws with it
+/// and the input router hit-tests with it, so both always agree.
+#pragma once
+
+namespace rc {
+
+class Runtime;
+
+enum class UiScaleMode { Expand, MatchWidth, MatchHeight };
+
+class UiScaleSettings {
+  public:
+    explicit UiScaleSettings(Runtime&) {}
+    static UiScaleSettings& of(Runtime& runtime);
+
+    UiScaleMode mode = UiScaleMode::Expand;
+
+    float uiScale() const { return uiScale_; }
+    /// Kept within [kMinScale, kMaxScale]; non-finite values are ignored.
+    void setUiScale(float scale);
+
+    static constexpr float kMinScale = 0.5f;
+    static constexpr float kMaxScale = 2.0f;
+
+  private:
+    float uiScale_ = 1.0f;
+};
+
+} // namespace rc

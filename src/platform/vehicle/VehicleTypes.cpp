@@ -1,0 +1,14 @@
+#include "platform/vehicle/VehicleTypes.h"
+
+#include "platform/core/TypeBuilder.h"
+#include "platform/vehicle/FollowCamera.h"
+#include "platform/vehicle/VehicleController.h"
+
+namespace rc {
+
+void registerVehicleTypes(TypeRegistry& registry) {
+    registry.add<VehicleController>("VehicleController");
+    registry.add<FollowCamera>("FollowCamera");
+}
+
+} // namespace rc

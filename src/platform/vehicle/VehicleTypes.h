@@ -1,0 +1,11 @@
+/// Registers the vehicle component types with the scene-file registry:
+/// "VehicleController", "FollowCamera".
+#pragma once
+
+namespace rc {
+
+class TypeRegistry;
+
+void registerVehicleTypes(TypeRegistry& registry);
+
+} // namespace rc

@@ -1,0 +1,236 @@
+// The machine pieces and level fragments of content/pieces/machines, loaded into
+// a small gameplay scene with the touch driving controls and played the way a
+// player would: tapping the instruction panel's OK and the level's buttons and
+// holding the on-screen gas button.
+#include "flow/GameManager.h"
+#include "flow/LevelFlowTypes.h"
+#include "flow/Preferences.h"
+#include "machines/MachineTypesA.h"
+#include "machines/MachineTypesB.h"
+#include "machines/chainRoller.h"
+#include "machines/drillingMachine.h"
+#include "platform/audio/Audio.h"
+#include "platform/core/AnimationTypes.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/ui/TouchControls.h"
+#include "platform/ui/Widgets.h"
+#include "platform/vehicle/ControlSettings.h"
+#include "platform/vehicle/VehicleTypes.h"
+
+#include "support/RuntimeTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using rc::Object;
+using rc::test::RuntimeTestContext;
+
+namespace {
+
+/// The gameplay scene around one level fragment: level and game managers, the
+/// HUD with the touch controls ("drivingControls"), mission bar, notices,
+/// instruction panel and black screen. Level `level`'s root holds the fragment.
+std::string sceneText(int level, const std::string& fragment) {
+    std::string levels, roots;
+    for (int i = 1; i <= 10; ++i) {
+        levels += std::string(i > 1 ? ", " : "") + "{\"ref\": \"level" + std::to_string(i) + "\"}";
+        std::string root = "{\"name\": \"Level" + std::to_string(i) + "\", \"id\": \"level" +
+                           std::to_string(i) + "\", \"active\": false";
+        if (i == level)
+            root += R"(, "components": [{"type": "levelMission", "fields": {
+                "fillBar": {"ref": "missionFill"}, "percentage": {"ref": "missionPercent"},
+                "healthBar": {"ref": "missionBar"}, "levelInstructionText": {"ref": "instruction"},
+                "workingPalyer": {"ref": "frag/machine"}, "levelPos": {"ref": "frag/start"}}}],
+              "children": [{"include": "pieces/machines/)" +
+                    fragment + R"(", "id": "frag"}])";
+        roots += std::string(i > 1 ? ", " : "") + root + "}";
+    }
+    return R"({"objects": [
+      {"name": "LevelManager", "id": "lm", "components": [{"type": "LevelManager", "fields": {
+          "envirnment": {"ref": "env"}, "Levels": [)" +
+           levels + R"(], "levelNumber": {"ref": "levelNumber"},
+          "instructionPanel": {"ref": "instructionPanel"}}}]},
+      {"name": "GameManager", "id": "gm", "components": [{"type": "GameManager", "fields": {
+          "gamePlayControls": {"ref": "hud"}, "completePan": {"ref": "completePanel"},
+          "gameOverPan": {"ref": "gameOverPanel"}, "pausePan": {"ref": "pausePanel"},
+          "nextButton": {"ref": "nextButton"}, "BlackScreen": {"ref": "blackScreen"},
+          "taskComplete": {"ref": "taskComplete"}, "levelCompleteSound": {"ref": "completeSound"},
+          "levelFailedSound": {"ref": "failedSound"}, "bgSource": {"ref": "music"},
+          "levelManager": {"ref": "lm"}}}]},
+      {"name": "Environment", "id": "env", "active": false},
+      {"name": "Levels", "children": [)" +
+           roots + R"(]},
+      {"name": "Music", "id": "music", "components": [{"type": "AudioSource", "fields": {"clip": "music"}}]},
+      {"name": "Complete", "id": "completeSound", "components": [{"type": "AudioSource"}]},
+      {"name": "Failed", "id": "failedSound", "components": [{"type": "AudioSource"}]},
+      {"name": "Canvas", "components": [{"type": "Canvas", "fields": {"sortingOrder": 2}}], "children": [
+        {"name": "HUD", "id": "hud", "components": [{"type": "RectTransform",
+            "fields": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}}], "children": [
+          {"include": "pieces/machines/touch_controls.json", "id": "drivingControls"},
+          {"name": "LevelNumber", "id": "levelNumber", "components": [{"type": "Text"}]},
+          {"name": "Instruction", "id": "instruction", "active": false, "components": [{"type": "Text"}]},
+          {"name": "MissionBar", "id": "missionBar", "active": false, "children": [
+            {"name": "Fill", "id": "missionFill", "components": [{"type": "Image"}]},
+            {"name": "Percent", "id": "missionPercent", "components": [{"type": "Text"}]}]}]},
+        {"name": "TaskComplete", "id": "taskComplete", "active": false},
+        {"name": "InstructionPanel", "id": "instructionPanel", "active": false, "children": [
+          {"name": "OK", "components": [{"type": "Button", "fields": {"onClick": [{"ref": "lm", "op": "Ok"}]}}]}]},
+        {"name": "Pause", "id": "pausePanel", "active": false},
+        {"name": "GameOver", "id": "gameOverPanel", "active": false},
+        {"name": "LevelComplete", "id": "completePanel", "active": false, "children": [
+          {"name": "Next", "id": "nextButton"}]},
+        {"name": "BlackScreen", "id": "blackScreen", "components": [{"type": "Image"}]}]}]})";
+}
+
+class LevelPlay {
+  public:
+    LevelPlay(int level, const std::string& fragment) {
+        rc::TypeRegistry& types = ctx.runtime().types();
+        rc::registerUiTypes(types);
+        rc::registerTouchControlTypes(types);
+        rc::registerAudioTypes(types);
+        rc::registerPhysicsTypes(types);
+        rc::registerVehicleTypes(types);
+        rc::registerRenderTypes(types);
+        rc::registerAnimationTypes(types);
+        registerLevelFlowTypes(types);
+        registerMachineTypesA(types);
+        registerMachineTypesB(types);
+        Preferences::Instance().Level(level);
+        rc::SceneLoader loader(types, std::string(RC_SOURCE_DIR) + "/content");
+        Object& holder = ctx.scene().createInactiveObject("__loading__");
+        loadStatus =
+            loader.loadText(sceneText(level, fragment), "machine_level_test.json", ctx.scene(), holder);
+        const auto roots = holder.children();
+        for (auto& r : roots)
+            r->setParent(nullptr, false);
+        ctx.scene().destroy(holder);
+        ctx.stepFrame();
+    }
+
+    RuntimeTestContext ctx;
+    rc::Status loadStatus;
+
+    Object& find(const std::string& name) {
+        Object* o = ctx.scene().findObject(name);
+        EXPECT_NE(o, nullptr) << name;
+        return *o;
+    }
+    template <class T> T& control(const std::string& name) { return *find(name).getComponent<T>(); }
+    GameManager& gm() { return *GameManager::instance.get(); }
+    bool completed() { return gm().levelselectioncheck; }
+    bool failed() { return find("GameOver").activeSelf(); }
+    /// Taps a button as the input router does (press, release inside).
+    bool tap(const std::string& name) {
+        Object& o = find(name);
+        return o.activeInHierarchy() && o.getComponent<rc::Button>()->click();
+    }
+    void holdGas(bool held) { control<rc::TouchButton>("Gas").setHeld(held); }
+    template <class P> bool playUntil(P done, double seconds) { return ctx.runUntil(done, seconds); }
+};
+
+TEST(MachinePieces, EveryPieceLoadsIntoTheGameplayScene) {
+    const char* fragments[] = {"level1_drilling.json",         "level2_chain_roller.json",
+                               "level3_trailer_truck.json",    "level5_dumper_truck.json",
+                               "level6_dumper_unloading.json", "level9_road_roller.json",
+                               "level10_water_tank.json"};
+    const int levels[] = {1, 2, 3, 5, 6, 9, 10};
+    for (size_t i = 0; i < std::size(fragments); ++i) {
+        LevelPlay play(levels[i], fragments[i]);
+        EXPECT_TRUE(play.loadStatus) << fragments[i] << ": " << play.loadStatus.error;
+        play.ctx.simulate(0.5);
+        EXPECT_EQ(play.ctx.log().countAtLeast(rc::LogLevel::Error), 0) << fragments[i];
+    }
+}
+
+TEST(MachinePieces, LevelOneDriveToTheSpotThenDrillTheRoad) {
+    LevelPlay play(1, "level1_drilling.json");
+    ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
+    EXPECT_TRUE(play.find("InstructionPanel").activeSelf());
+    EXPECT_TRUE(play.tap("OK"));
+    play.holdGas(true);
+    ASSERT_TRUE(play.playUntil(
+        [] { return drillingMachine::instance && drillingMachine::instance->drillingdrag; }, 20.0))
+        << "reached the spot";
+    play.holdGas(false);
+    ASSERT_TRUE(play.playUntil([&] { return play.find("DrillButton").activeInHierarchy(); }, 6.0));
+    EXPECT_TRUE(play.tap("DrillButton"));
+    EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 20.0)) << "drilled the road";
+}
+
+TEST(MachinePieces, LevelTwoDriveToTheZoneThenPushTheStonesIn) {
+    LevelPlay play(2, "level2_chain_roller.json");
+    ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
+    EXPECT_TRUE(play.tap("OK"));
+    play.holdGas(true);
+    ASSERT_TRUE(play.playUntil(
+        [] { return chainRoller::instance && chainRoller::instance->ChainRollerSpeed; }, 20.0));
+    ASSERT_TRUE(play.playUntil([&] { return play.find("BladeButtons").activeInHierarchy(); }, 3.0));
+    EXPECT_TRUE(play.tap("BladeDown"));
+    play.holdGas(true); // the controls were hidden during the stop, which let go of the gas
+    EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 40.0)) << "pushed the stones in";
+}
+
+TEST(MachinePieces, LevelThreeTheTruckWaitsForOkThenDrivesToTheEntrance) {
+    LevelPlay play(3, "level3_trailer_truck.json");
+    ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
+    Object& truck = play.find("TrailerTruck");
+    const float z0 = truck.transform().position().z;
+    play.holdGas(true);
+    play.ctx.simulate(1.0);
+    EXPECT_NEAR(truck.transform().position().z, z0, 0.05f) << "held until the instructions are confirmed";
+    EXPECT_TRUE(play.tap("OK"));
+    EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 30.0));
+}
+
+TEST(MachinePieces, LevelFiveDriveTheDumperToTheStopZone) {
+    LevelPlay play(5, "level5_dumper_truck.json");
+    ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
+    play.ctx.simulate(0.1);
+    EXPECT_TRUE(play.find("RockPile").activeSelf());
+    play.holdGas(true);
+    EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 30.0));
+}
+
+TEST(MachinePieces, LevelSixTipTheLoadOntoTheSpreadingPoint) {
+    LevelPlay play(6, "level6_dumper_unloading.json");
+    ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
+    ASSERT_TRUE(play.playUntil([&] { return play.find("DumpButtons").activeInHierarchy(); }, 0.5));
+    play.ctx.simulate(0.2);
+    EXPECT_FALSE(play.find("FollowCamera").activeSelf()) << "the unloading camera took over";
+    EXPECT_TRUE(play.tap("Raise"));
+    EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 12.0))
+        << "the load fell onto the spreading point";
+}
+
+TEST(MachinePieces, LevelNineRollTheRoadToTheEndOrSinkInThePond) {
+    {
+        LevelPlay play(9, "level9_road_roller.json");
+        ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
+        play.holdGas(true);
+        EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 40.0));
+        EXPECT_FALSE(play.failed());
+    }
+    {
+        LevelPlay play(9, "level9_road_roller.json");
+        play.holdGas(true);
+        play.ctx.simulate(4.0);
+        play.control<rc::TouchButton>("Left").setHeld(true);
+        EXPECT_TRUE(play.playUntil([&] { return play.failed(); }, 20.0)) << "steered into the pond";
+        EXPECT_FALSE(play.completed());
+    }
+}
+
+TEST(MachinePieces, LevelTenSprayTheDustyStretch) {
+    LevelPlay play(10, "level10_water_tank.json");
+    ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
+    EXPECT_TRUE(play.tap("SprayOn"));
+    play.holdGas(true);
+    EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 30.0));
+}
+
+} // namespace
