@@ -5,7 +5,7 @@
 namespace rc::app {
 
 const char* Options::usage() {
-    return "usage: roadcrew [--headless] [--quiet] [--seconds S] [--frame-time S] [--data-dir DIR] [--content DIR]\n"
+    return "usage: roadcrew [--headless] [--quiet] [--autopilot [--levels N-M]] [--seconds S] [--frame-time S] [--data-dir DIR] [--content DIR]\n"
            "                [--trace FILE] [--trace-events cat,cat,...] [--script FILE]\n"
            "                [--screenshot FILE --at SECONDS]\n"
            "trace event categories: activation, store, timeScale, sound, button, app (or all)\n";
@@ -28,6 +28,19 @@ Status Options::parse(const std::vector<std::string>& args, Options& o) {
         std::string v;
         if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--autopilot") {
+            o.autopilot = true;
+        } else if (a == "--levels") {
+            // "N" or "N-M"
+            if (!value(v)) return Status::failure("--levels needs N or N-M");
+            const size_t dash = v.find('-');
+            char* end = nullptr;
+            const long first = std::strtol(v.c_str(), &end, 10);
+            long last = first;
+            if (dash != std::string::npos) last = std::strtol(v.c_str() + dash + 1, nullptr, 10);
+            if (first < 1 || last < first || last > 10) return Status::failure("--levels takes levels 1 to 10");
+            o.firstLevel = int(first);
+            o.lastLevel = int(last);
         } else if (a == "--quiet") {
             o.quiet = true;
         } else if (a == "--help" || a == "-h") {

@@ -21,7 +21,10 @@ struct Options {
     std::string screenshotPath;
     double screenshotAt = -1.0;   ///< game seconds
     bool help = false;
-    bool quiet = false;           ///< no flow report, only errors on stderr
+    bool quiet = false;
+    bool autopilot = false;       ///< plays the levels by itself
+    int firstLevel = 1;           ///< autopilot: levels to play
+    int lastLevel = 10;           ///< no flow report, only errors on stderr
 
     static Status parse(const std::vector<std::string>& args, Options& out);
     static const char* usage();

@@ -2,6 +2,7 @@
 /// script, and the frame loops (headless; the window comes with the renderer).
 #pragma once
 
+#include "app/Autopilot.h"
 #include "app/FlowReport.h"
 #include "app/Options.h"
 #include "app/Script.h"
@@ -39,6 +40,7 @@ class Program {
     std::unique_ptr<Trace> trace_;
     std::unique_ptr<FlowReport> report_;
     Script script_;
+    std::unique_ptr<Autopilot> autopilot_;
     bool hasScript_ = false;
     double scriptDoneAt_ = -1.0;
 };

@@ -9,7 +9,19 @@
 
 namespace rc::app {
 
-Object* findPath(Runtime& runtime, const std::string& path) { return runtime.scene().findByPath(path); }
+Object* findPath(Runtime& runtime, const std::string& path) {
+    if (Object* o = runtime.scene().findByPath(path)) return o;
+    if (path.find('/') != std::string::npos) return nullptr;
+    // A bare name: the first active object of that name, else the first of any.
+    Object* any = nullptr;
+    Object* active = nullptr;
+    runtime.scene().walk([&](Object& o) {
+        if (o.name() != path) return;
+        if (!any) any = &o;
+        if (!active && o.activeInHierarchy()) active = &o;
+    });
+    return active ? active : any;
+}
 
 Status Script::load(const std::string& path, Script& out) {
     std::ifstream in(path);
@@ -56,7 +68,7 @@ Status Script::parse(const std::string& text, Script& out) {
             c.verb = w[2];
             c.args.assign(w.begin() + 3, w.end());
             static const std::pair<const char*, size_t> kArity[] = {
-                {"click", 1}, {"hold", 2}, {"axis", 2}, {"accel", 3}, {"background", 0},
+                {"click", 1}, {"hold", 2}, {"press", 1}, {"release", 1}, {"axis", 2}, {"accel", 3}, {"background", 0},
                 {"foreground", 0}, {"quit", 0}, {"expect-active", 1}, {"log", 1}};
             bool known = false;
             for (auto& [verb, n] : kArity)
@@ -117,7 +129,12 @@ void Script::update(Runtime& rt) {
 
 void Script::run(Runtime& rt, const ScriptCommand& c) {
     const std::string where = "script line " + std::to_string(c.line) + ": ";
-    if (c.verb == "click" || c.verb == "hold" || c.verb == "expect-active") {
+    if (c.verb == "release") {
+        // Lets go even when the control has been hidden meanwhile.
+        if (Object* o = findPath(rt, c.args[0])) setHeld(*o, false);
+        return;
+    }
+    if (c.verb == "click" || c.verb == "hold" || c.verb == "press" || c.verb == "expect-active") {
         Object* o = findPath(rt, c.args[0]);
         if (!o || !o->activeInHierarchy()) {
             logError(where + "\"" + c.args[0] + "\" is " + (o ? "inactive" : "missing"));
@@ -134,6 +151,7 @@ void Script::run(Runtime& rt, const ScriptCommand& c) {
             return;
         }
         setHeld(*o, true);
+        if (c.verb == "press") return; // held until a `release`
         holds_.push_back({c.args[0], rt.time().unscaledTime + std::strtod(c.args[1].c_str(), nullptr)});
         return;
     }

@@ -5,10 +5,14 @@
 ///     after 0.5 click Canvas/ModePanel/Mode1       (seconds after the previous command)
 ///     await 10 Canvas/LevelPanel                  (wait until the object is active, at most 10 s)
 ///     after 0 hold Canvas/Controls/Gas 2.5        (hold a pressable or button for 2.5 s)
+///     after 0 press Gas / after 5 release Gas     (hold until released)
 ///     after 0 axis execArm 1                      (set a named input axis)
 ///     after 0 accel 0.3 -0.9 0                    (accelerometer, g)
 ///     after 1 background | foreground | quit
 ///     after 0 expect-active Canvas/CompletePanel  (log an error if not active: scripts can check)
+///
+/// A path without "/" that names no root is looked up as an object name: the
+/// first active object of that name (depth first), else the first of any.
 ///
 /// Commands run in the frame loop before the frame's tick, so they take effect
 /// in that frame. An `await` that times out logs an error and the script goes on.
@@ -30,7 +34,8 @@ namespace rc::app {
 struct ScriptCommand {
     enum class When { At, After, Await } when = When::At;
     double seconds = 0.0;   ///< absolute time, delay, or await timeout
-    std::string verb;       ///< click, hold, axis, accel, background, foreground, quit, expect-active, await
+    std::string verb;       ///< click, hold, press, release, axis, accel, background, foreground, quit,
+                            ///< expect-active, log, await
     std::vector<std::string> args;
     int line = 0;
 };
@@ -40,6 +45,8 @@ class Script {
     static Status parse(const std::string& text, Script& out);
     static Status load(const std::string& path, Script& out);
 
+    /// Makes relative times count from `now` (a script started in the middle of a run).
+    void startAt(double now) { lastTime_ = now; }
     /// Runs what is due at the runtime's current real time; call once before each tick.
     void update(Runtime& runtime);
     bool finished() const { return next_ >= commands_.size() && holds_.empty(); }
