@@ -1,17 +1,20 @@
 // The shipped scene files: every scene of the build list and every piece loads
-// with all types registered, every menu button is bound, and a player can go
-// splash -> menu -> mode -> level -> loading -> level 1 -> completion -> next
-// level -> main menu by tapping the buttons the files define.
+// with all the program's types registered, every menu button is bound, and a
+// player can go splash -> menu -> mode -> level -> loading -> level 1 ->
+// completion -> next level -> main menu by tapping the buttons the files define
+// (the machines' own play is in tests/machines and the autopilot's end-to-end run).
 #include "ads/AdsController.h"
-#include "ads/AdsTypes.h"
-#include "flow/FrontEndTypes.h"
-#include "flow/LevelFlowTypes.h"
+#include "app/GameTypes.h"
+#include "flow/GameManager.h"
 #include "flow/LevelSelection.h"
 #include "flow/Preferences.h"
 #include "flow/Settings.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Object.h"
+#include "machines/MachineTypes.h"
 #include "platform/core/SceneLoader.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/vehicle/VehicleController.h"
 #include "platform/ui/Widgets.h"
 #include "support/RuntimeTestContext.h"
 
@@ -37,12 +40,8 @@ struct ContentRun {
     RuntimeTestContext ctx{contentSettings()};
 
     ContentRun() {
-        rc::TypeRegistry& types = ctx.runtime().types();
-        rc::registerUiTypes(types);
-        rc::registerAudioTypes(types);
-        registerLevelFlowTypes(types);
-        registerFrontEndTypes(types);
-        registerAdsTypes(types);
+        rc::app::registerGameTypes(ctx.runtime().types());
+        installMachineFlowHooks(ctx.runtime());
         const rc::Status s = ctx.runtime().scenes().loadBuildList(kContent / "build.json");
         EXPECT_TRUE(s.ok) << s.error;
     }
@@ -98,11 +97,17 @@ TEST(FrontEndContent, EverySceneLoadsAndRunsWithoutErrors) {
     EXPECT_EQ(run.errors(), 0);
 }
 
-TEST(FrontEndContent, EveryPieceLoadsOnItsOwn) {
+TEST(FrontEndContent, EveryReusablePieceLoadsOnItsOwn) {
     ContentRun run;
     int pieces = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kContent / "pieces")) {
-        const std::string file = "pieces/" + entry.path().filename().string();
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(kContent / "pieces")) {
+        if (entry.path().extension() != ".json") continue;
+        const std::string file = std::filesystem::relative(entry.path(), kContent).string();
+        // Level fragments refer to the gameplay scene's HUD and mission bar: they
+        // load as part of that scene (EverySceneLoadsAndRunsWithoutErrors).
+        if (entry.path().filename().string().rfind("level", 0) == 0 &&
+            entry.path().parent_path().filename() == "machines")
+            continue;
         rc::SceneLoader loader(run.ctx.runtime().types(), kContent);
         rc::Object& holder = run.ctx.scene().createInactiveObject("holder");
         const rc::Status s = loader.loadText("{\"objects\": [{\"include\": \"" + file + "\"}]}",
@@ -180,7 +185,7 @@ TEST(FrontEndContent, APlayerGoesFromTheSplashThroughTwoLevelsBackToTheMenu) {
     EXPECT_TRUE(run.active("Canvas/Loading"));
     ASSERT_TRUE(run.sceneIs("GamePlay", 2.0));
 
-    // Level 1: the briefing types its intro, then OK; the task button completes the level.
+    // Level 1: the briefing types its intro, then OK; the machine reports its task done.
     run.ctx.stepFrame();
     EXPECT_TRUE(run.active("Levels/Level1"));
     rc::Object* number = run.at("Canvas/HUD/LevelNumber");
@@ -190,7 +195,8 @@ TEST(FrontEndContent, APlayerGoesFromTheSplashThroughTwoLevelsBackToTheMenu) {
     ASSERT_TRUE(run.ctx.runUntil([&] { return run.active("Canvas/Briefing/OkButton"); }, 4.0));
     run.tap("Canvas/Briefing/OkButton");
     EXPECT_FALSE(run.active("Canvas/Briefing"));
-    run.tap("Levels/Level1/TaskCanvas/TaskButton");
+    ASSERT_NE(GameManager::instance.get(), nullptr);
+    GameManager::instance->LevelComplete();
     EXPECT_EQ(Preferences::Instance().LevelUnlock(), 2);
     run.ctx.simulate(3.9);
     EXPECT_FALSE(run.active("Canvas/LevelComplete"));
@@ -203,7 +209,7 @@ TEST(FrontEndContent, APlayerGoesFromTheSplashThroughTwoLevelsBackToTheMenu) {
     EXPECT_EQ(Preferences::Instance().Level(), 2);
     EXPECT_TRUE(run.active("Levels/Level2"));
     EXPECT_FALSE(run.active("Levels/Level1"));
-    run.tap("Levels/Level2/TaskCanvas/TaskButton");
+    GameManager::instance->LevelComplete();
     run.ctx.simulate(4.1);
     run.tap("Canvas/LevelComplete/MainMenuButton");
     ASSERT_TRUE(run.sceneIs("MainMenu", 1.0));
@@ -218,16 +224,21 @@ TEST(FrontEndContent, APlayerGoesFromTheSplashThroughTwoLevelsBackToTheMenu) {
     EXPECT_EQ(run.errors(), 0);
 }
 
-TEST(FrontEndContent, PauseAndTheEmptyLevelsDoNotBreakTheFlow) {
+TEST(FrontEndContent, PauseHoldsTheMachineAndResumeReleasesIt) {
     ContentRun run;
     run.ctx.runtime().store().setInt(PrefKeys::kLevel, 7);
     ASSERT_TRUE(run.ctx.runtime().scenes().loadNow(2).ok);
     run.ctx.simulate(0.5);
     EXPECT_TRUE(run.active("Levels/Level7"));
+    rc::VehicleController* machine = rc::VehicleController::activePlayer(run.ctx.scene());
+    ASSERT_NE(machine, nullptr);
+    ASSERT_NE(machine->rigidbody(), nullptr);
     run.tap("Canvas/HUD/PauseButton");
     EXPECT_TRUE(run.active("Canvas/Pause"));
+    EXPECT_EQ(machine->rigidbody()->constraints(), rc::BodyConstraints::kFreezeAll);
     run.tap("Canvas/Pause/ResumeButton");
     EXPECT_FALSE(run.active("Canvas/Pause"));
+    EXPECT_EQ(machine->rigidbody()->constraints(), rc::BodyConstraints::kNone);
     run.tap("Canvas/HUD/PauseButton");
     run.tap("Canvas/Pause/MainMenuButton");
     EXPECT_TRUE(run.sceneIs("MainMenu", 1.0));
