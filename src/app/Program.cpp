@@ -22,7 +22,7 @@ Program::Program(Options options) : options_(std::move(options)) {
     settings.contentDir = options_.contentDir.empty() ? defaultContentDir() : options_.contentDir;
     settings.dataDir = options_.dataDir.empty() ? PreferenceStore::defaultFolder() : std::filesystem::path(options_.dataDir);
     runtime_ = std::make_unique<Runtime>(settings);
-    runtime_->log().setEchoLevel(options_.quiet ? LogLevel::Error : LogLevel::Info);
+    runtime_->log().setEchoLevel(options_.quiet ? LogLevel::Error : LogLevel::Warning);
     if (!options_.tracePath.empty()) trace_ = std::make_unique<Trace>(*runtime_, options_.tracePath, options_.traceEvents);
     if (!options_.quiet) report_ = std::make_unique<FlowReport>(*runtime_, stdout);
     registerGameTypes(runtime_->types());
