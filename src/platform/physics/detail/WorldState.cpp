@@ -1,3 +1,7 @@
+// The physics world's bookkeeping between components and Bullet.
+// Sections: helpers (poses, signatures) · registration (components join and
+// leave) · bodies (build, configure, mass, shape, pose) · colliders (owner,
+// place, unplace, pose) · the step (prepare, simulate, write-back).
 #include "platform/physics/detail/BulletState.h"
 
 #include "platform/core/Object.h"
@@ -8,6 +12,8 @@
 #include <cmath>
 
 namespace rc::physics_detail {
+
+// --- helpers
 
 namespace {
 
