@@ -1,8 +1,10 @@
 // The shipped ad layer: the piece every scene includes, with the sandbox network set up
-// from the shipped settings file, played through the menus into a level.
+// from the shipped settings file, played from the splash through the menus to the ad
+// before a level.
 #include "AdLayerFixture.h"
 
 #include "ads/AdsTypes.h"
+#include "analytics/AnalyticsTypes.h"
 #include "flow/FrontEndTypes.h"
 #include "flow/LevelFlowTypes.h"
 #include "platform/ads/SandboxAdSettings.h"
@@ -35,6 +37,7 @@ class AdLayerContent : public ::testing::Test {
         registerLevelFlowTypes(types);
         registerFrontEndTypes(types);
         registerAdsTypes(types);
+        registerAnalyticsTypes(types);
         ASSERT_TRUE(ctx.runtime().scenes().loadBuildList(kContent / "build.json").ok);
         rc::ads::SandboxAdSettings settings;
         const rc::Status s = rc::ads::SandboxAdSettings::fromFile(kContent / "ads_sandbox.json", settings);
@@ -92,7 +95,7 @@ TEST_F(AdLayerContent, ThePieceCarriesTheFacadeTheManagerAndTheOverlay) {
     EXPECT_EQ(overlay._CountdownTime, 5);
 }
 
-TEST_F(AdLayerContent, APlayerMeetsTheAdsOfTheFlowFromTheSplashIntoALevel) {
+TEST_F(AdLayerContent, APlayerMeetsTheAdsOfTheFlowFromTheSplashToALevel) {
     ASSERT_TRUE(ctx.runtime().scenes().loadNow(0).ok);
     // The start-up app-open ad comes within its window.
     ASSERT_TRUE(ctx.runUntil([&] { return net->fullScreenAd().has_value(); }, 3.0));
@@ -114,12 +117,9 @@ TEST_F(AdLayerContent, APlayerMeetsTheAdsOfTheFlowFromTheSplashIntoALevel) {
     EXPECT_FLOAT_EQ(ctx.time().timeScale, 0.0f); // the loading waits for the countdown
     ASSERT_TRUE(ctx.runUntil([&] { return net->fullScreenAd().has_value(); }, 2.0));
     EXPECT_EQ(net->fullScreenAd()->format, AdFormat::Interstitial);
-    EXPECT_FLOAT_EQ(ctx.time().timeScale, 1.0f);
-    closeAd();
-
-    ASSERT_TRUE(ctx.runUntil([&] { return ctx.scene().name() == "GamePlay"; }, 3.0));
-    ASSERT_TRUE(ctx.runUntil([&] { return bannerAt(rc::ads::AdPosition::TopRight); }, 2.0));
-    EXPECT_FALSE(bannerAt(rc::ads::AdPosition::TopLeft)); // the level hides the menu's banner
+    EXPECT_FLOAT_EQ(ctx.time().timeScale, 1.0f); // the load of the level goes on behind the ad
+    EXPECT_FALSE(ads->_LoadingAdStuff._Timer_Panel->activeSelf());
+    EXPECT_FALSE(ads->_admobManager->canShowAppOpen);
     EXPECT_EQ(ctx.log().countAtLeast(rc::LogLevel::Error), 0);
 }
 

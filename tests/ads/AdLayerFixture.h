@@ -30,7 +30,7 @@ namespace adtest {
 using rc::ads::AdFormat;
 
 /// The unit lists and flags of the ad layer a test builds.
-struct LayerSpec {
+struct LayerSetup {
     int banners = 3;
     int interstitials = 1;
     int rewarded = 1;
@@ -118,7 +118,7 @@ class AdLayerTest : public ::testing::Test {
     }
 
     /// Builds the ad layer (inactive while its fields are set), then activates it.
-    void buildLayer(const LayerSpec& spec = {}) {
+    void buildLayer(const LayerSetup& setup = {}) {
         root = &ctx.scene().createInactiveObject("Ads");
         canvas = &ctx.scene().createObject("AdCanvas", root);
         timer = &ctx.scene().createObject("TimerPanel", canvas);
@@ -126,43 +126,43 @@ class AdLayerTest : public ::testing::Test {
         display = ctx.scene().createObject("Countdown", timer).addComponent<rc::Text>();
         ads = root->addComponent<AdsController>();
         manager = root->addComponent<AdmobManager>();
-        if (spec.consentController) consent = root->addComponent<ConsentController>();
-        ads->TestMode = spec.testMode;
+        if (setup.consentController) consent = root->addComponent<ConsentController>();
+        ads->TestMode = setup.testMode;
         ads->_admobManager = manager->handleAs<AdmobManager>();
         ads->_LoadingAdStuff.Canvas = canvas->handle();
         ads->_LoadingAdStuff._Timer_Panel = timer->handle();
         ads->_LoadingAdStuff._BackGround = background->handle();
         ads->_LoadingAdStuff._CountdownDisplay = display->handleAs<rc::Text>();
-        ads->_LoadingAdStuff._CountdownTime = spec.countdownSeconds;
+        ads->_LoadingAdStuff._CountdownTime = setup.countdownSeconds;
         if (consent) manager->_consentController = consent->handleAs<ConsentController>();
         const rc::ads::AdPosition positions[] = {rc::ads::AdPosition::TopRight, rc::ads::AdPosition::TopLeft,
                                                  rc::ads::AdPosition::BottomLeft};
         const BannerAdSize sizes[] = {BannerAdSize::Banner, BannerAdSize::Banner,
                                       BannerAdSize::MediumRectangle};
-        for (int i = 0; i < spec.banners; ++i) {
+        for (int i = 0; i < setup.banners; ++i) {
             _bannerAd unit;
             unit.ANDROID = rawUnitId("banner", i);
             unit._AdPosition = positions[i % 3];
             unit.adSize = sizes[i % 3];
             manager->_BannerAdUnit.push_back(unit);
         }
-        for (int i = 0; i < spec.interstitials; ++i)
+        for (int i = 0; i < setup.interstitials; ++i)
             manager->_InterstitialAdUnit.push_back({rawUnitId("interstitial", i), ""});
-        for (int i = 0; i < spec.rewarded; ++i)
+        for (int i = 0; i < setup.rewarded; ++i)
             manager->_RewardedAdUnit.push_back({rawUnitId("rewarded", i), ""});
-        for (int i = 0; i < spec.rewardedInterstitials; ++i)
+        for (int i = 0; i < setup.rewardedInterstitials; ++i)
             manager->_RewardedInterstitalAdUnit.push_back({rawUnitId("rewardedInterstitial", i), ""});
         manager->_AppOpenAdUnit = {rawUnitId("appOpen", 0), ""};
-        manager->SecondslimitToShowAppOpen = spec.appOpenWindowSeconds;
-        if (spec.configure) spec.configure(*manager);
+        manager->SecondslimitToShowAppOpen = setup.appOpenWindowSeconds;
+        if (setup.configure) setup.configure(*manager);
         root->setActive(true);
     }
 
     /// Network, analytics and layer, run until the SDK start has completed.
-    void startAds(const LayerSpec& spec = {}, rc::ads::SandboxAdSettings settings = exactSettings()) {
+    void startAds(const LayerSetup& setup = {}, rc::ads::SandboxAdSettings settings = exactSettings()) {
         startNetwork(std::move(settings));
         startAnalytics();
-        buildLayer(spec);
+        buildLayer(setup);
         ASSERT_TRUE(sdkStarted(1.0));
     }
 

@@ -11,8 +11,8 @@ class AdmobManagerBanners : public AdLayerTest {
     std::vector<std::string> trace;
     int listener = 0;
 
-    void startBanners(rc::ads::SandboxAdSettings s = exactSettings(), LayerSpec spec = {}) {
-        startAds(spec, std::move(s));
+    void startBanners(rc::ads::SandboxAdSettings s = exactSettings(), LayerSetup setup = {}) {
+        startAds(setup, std::move(s));
         listener = ctx.runtime().addEventListener([this](const rc::RuntimeEvent& e) {
             if (e.category == "ads") trace.push_back(std::string(e.subject) + ": " + std::string(e.detail));
         });
@@ -26,7 +26,7 @@ class AdmobManagerBanners : public AdLayerTest {
 };
 
 TEST_F(AdmobManagerBanners, AShownSlotLoadsOnItsFirstShowAndAppearsWhenLoaded) {
-    startBanners(exactSettings(), LayerSpec{.testMode = false});
+    startBanners(exactSettings(), LayerSetup{.testMode = false});
     EXPECT_EQ(net->banners().size(), 0u); // nothing before the first show
     manager->Show_BannerAd(0);
     ASSERT_EQ(net->banners().size(), 1u);
@@ -112,7 +112,7 @@ TEST_F(AdmobManagerBanners, AfterAFailedLoadShowsDoNothingUntilTheSlotIsDestroye
 }
 
 TEST_F(AdmobManagerBanners, APaidBannerReportsItsValueToBothServices) {
-    startBanners(exactSettings(), LayerSpec{.testMode = false});
+    startBanners(exactSettings(), LayerSetup{.testMode = false});
     manager->Show_BannerAd(2);
     ctx.simulate(0.6); // loaded, drawn: impression and paid
     ASSERT_EQ(businessEvents().size(), 1u);
@@ -136,7 +136,7 @@ class BannerSlotChecks : public AdmobManagerBanners, public ::testing::WithParam
 
 TEST_P(BannerSlotChecks, EndEveryOperationQuietly) {
     const SlotCase c = GetParam();
-    startBanners(exactSettings(), LayerSpec{.banners = c.banners});
+    startBanners(exactSettings(), LayerSetup{.banners = c.banners});
     manager->lowRam = c.lowRam;
     manager->Show_BannerAd(c.index);
     manager->LoadAndShow_BannerAd(c.index);

@@ -17,7 +17,7 @@ class AdmobManagerFullScreen : public AdLayerTest {
     }
 
     void startLoaded(rc::ads::SandboxAdSettings s = exactSettings()) {
-        startAds(LayerSpec{.testMode = false}, std::move(s));
+        startAds(LayerSetup{.testMode = false}, std::move(s));
         loadAllFullScreen();
     }
 };
@@ -153,10 +153,13 @@ TEST_P(FullScreenSlotOutsideTheList, CallsFailedOnlyAndLoadsNothing) {
     manager->ShowRewarded_InterstitalAd(index, reward(), failed());
     EXPECT_EQ(failures, 2);
     manager->ShowInterstitialAd(index);
-    for (auto op : {&AdmobManager::RequestAndLoadInterstitialAd, &AdmobManager::RequestAndLoadRewardedAd,
-                    &AdmobManager::RequestAndLoadRewarded_InterstitalAd, &AdmobManager::DestroyInterstitialAd,
-                    &AdmobManager::DestroyRewardedlAd, &AdmobManager::DestroyRewarded_InterstitalAd})
-        (manager->*op)(index);
+    AdmobManager& m = *manager;
+    m.RequestAndLoadInterstitialAd(index);
+    m.RequestAndLoadRewardedAd(index);
+    m.RequestAndLoadRewarded_InterstitalAd(index);
+    m.DestroyInterstitialAd(index);
+    m.DestroyRewardedlAd(index);
+    m.DestroyRewarded_InterstitalAd(index);
     ctx.simulate(1.0);
     EXPECT_EQ(failures, 2);
     EXPECT_EQ(rewards, 0);
@@ -176,7 +179,7 @@ TEST_F(AdmobManagerFullScreen, InLowRamModeNothingLoadsAndNoCallbackRuns) {
     ctx.runtime().device().setMemoryMegabytes(512);
     startNetwork();
     startAnalytics();
-    buildLayer(LayerSpec{.configure = [](AdmobManager& m) { m.StopShowingAdsOnLowEndDevices = true; }});
+    buildLayer(LayerSetup{.configure = [](AdmobManager& m) { m.StopShowingAdsOnLowEndDevices = true; }});
     ctx.simulate(7.0);
     ASSERT_TRUE(manager->lowRam);
     manager->ShowInterstitialAd(0);

@@ -13,7 +13,7 @@ namespace {
 class AdmobManagerStartTest : public AdLayerTest {};
 
 TEST_F(AdmobManagerStartTest, TestModeUsesTheSampleIdForEverySlotAndSetsNoRequestConfiguration) {
-    startAds(LayerSpec{.banners = 2, .interstitials = 2, .rewarded = 2, .rewardedInterstitials = 1});
+    startAds(LayerSetup{.banners = 2, .interstitials = 2, .rewarded = 2, .rewardedInterstitials = 1});
     EXPECT_EQ(manager->_BannerAdId, std::vector<std::string>(2, AdmobManager::kSampleBannerId));
     EXPECT_EQ(manager->InterstitialAdId, std::vector<std::string>(2, AdmobManager::kSampleInterstitialId));
     EXPECT_EQ(manager->RewardedAdId, std::vector<std::string>(2, AdmobManager::kSampleRewardedId));
@@ -26,7 +26,7 @@ TEST_F(AdmobManagerStartTest, TestModeUsesTheSampleIdForEverySlotAndSetsNoReques
 }
 
 TEST_F(AdmobManagerStartTest, LiveModeUsesTrimmedIdsAndTheRequestConfiguration) {
-    startAds(LayerSpec{
+    startAds(LayerSetup{
         .banners = 2, .interstitials = 1, .rewarded = 0, .rewardedInterstitials = 2, .testMode = false});
     EXPECT_EQ(manager->_BannerAdId, (std::vector<std::string>{"banner-0", "banner-1"}));
     EXPECT_EQ(manager->InterstitialAdId, std::vector<std::string>{"interstitial-0"});
@@ -66,7 +66,7 @@ TEST_P(LowRamGate, DecidesOnceAtStart) {
     ctx.runtime().device().setMemoryMegabytes(c.deviceMegabytes);
     startNetwork();
     startAnalytics();
-    buildLayer(LayerSpec{.configure = [c](AdmobManager& m) {
+    buildLayer(LayerSetup{.configure = [c](AdmobManager& m) {
         m.StopShowingAdsOnLowEndDevices = c.gateOn;
         m.minRamSize_GB = c.thresholdGigabytes;
     }});
@@ -122,7 +122,7 @@ TEST_F(AdmobManagerStartTest, AConsentFormClosedWithoutErrorStartsTheSdkInTheSam
     startAnalytics();
     int formsClosed = 0;
     ConsentController::Showform = [&] { ++formsClosed; };
-    buildLayer(LayerSpec{.testMode = false});
+    buildLayer(LayerSetup{.testMode = false});
     ctx.simulate(2.0);
     ASSERT_TRUE(net->consentFormShowing());
     EXPECT_FALSE(AdmobManager::_isInitialized.has_value()); // the form waits for the player
@@ -137,7 +137,7 @@ TEST_F(AdmobManagerStartTest, AConsentFormClosedWithoutErrorStartsTheSdkInTheSam
 TEST_F(AdmobManagerStartTest, AConsentErrorIsLoggedAndTheSdkStartsWithoutRequestConfiguration) {
     rc::ads::SandboxAdSettings s = exactSettings();
     s.consentUpdateErrorRate = 1.0;
-    startAds(LayerSpec{.testMode = false}, s);
+    startAds(LayerSetup{.testMode = false}, s);
     EXPECT_EQ(ctx.log().count("Failed to gather consent: the consent service could not be reached"), 1);
     EXPECT_EQ(net->requestConfiguration(), rc::ads::RequestConfiguration{}); // no permission to request ads
     ctx.simulate(1.0);
@@ -145,7 +145,7 @@ TEST_F(AdmobManagerStartTest, AConsentErrorIsLoggedAndTheSdkStartsWithoutRequest
 }
 
 TEST_F(AdmobManagerStartTest, WithoutAConsentControllerTheSdkStartsAndTheMissingReferenceIsReported) {
-    startAds(LayerSpec{.consentController = false});
+    startAds(LayerSetup{.consentController = false});
     EXPECT_EQ(ctx.log().count("\"_consentController\" is not set"), 1);
 }
 
@@ -162,7 +162,7 @@ TEST_F(AdmobManagerStartTest, AStartWithoutStatusIsUndoneAndNothingLoads) {
 }
 
 TEST_F(AdmobManagerStartTest, FirstLoadsAreTwoGameSecondsApartAndHoldWhileTimeStands) {
-    startAds(LayerSpec{.interstitials = 2, .rewarded = 1, .rewardedInterstitials = 1});
+    startAds(LayerSetup{.interstitials = 2, .rewarded = 1, .rewardedInterstitials = 1});
     auto counts = [&] {
         return std::vector<int>{net->requestCount(AdFormat::Interstitial),
                                 net->requestCount(AdFormat::Rewarded),

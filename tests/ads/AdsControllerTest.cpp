@@ -197,7 +197,7 @@ TEST_P(InterstitialCountdown, HoldsTheGameThenShowsWhenItCan) {
     rc::ads::SandboxAdSettings s = exactSettings();
     s.interstitial.loadLatencySeconds = c.latency < 0 ? 0.5 : c.latency;
     if (c.latency < 0) s.interstitial.fillRate = 0.0;
-    startAds(LayerSpec{.countdownSeconds = c.countdown}, s);
+    startAds(LayerSetup{.countdownSeconds = c.countdown}, s);
     ctx.stepFrame();
     if (c.preload) ctx.simulate(0.6);
     ctx.runtime().setTimeScale(0.0f); // the game had stopped time itself: the count still ends at 1
@@ -237,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(AdsControllerWithAds, TheCountShowsWholeSecondsWhileGameTimeStands) {
     rc::ads::SandboxAdSettings s = exactSettings();
     s.interstitial.fillRate = 0.0;
-    startAds(LayerSpec{.countdownSeconds = 3}, s);
+    startAds(LayerSetup{.countdownSeconds = 3}, s);
     ads->ShowInterstitialAd_Loading_Admob();
     const double gameTime = ctx.time().time;
     std::vector<std::string> counts{display->text};
@@ -266,8 +266,8 @@ TEST_F(AdsControllerWithAds, LowRamCountdownsRunInFullAndFailedStillRuns) {
     ctx.runtime().device().setMemoryMegabytes(256);
     startNetwork();
     startAnalytics();
-    buildLayer(LayerSpec{.countdownSeconds = 2,
-                         .configure = [](AdmobManager& m) { m.StopShowingAdsOnLowEndDevices = true; }});
+    buildLayer(LayerSetup{.countdownSeconds = 2,
+                          .configure = [](AdmobManager& m) { m.StopShowingAdsOnLowEndDevices = true; }});
     ctx.simulate(1.0);
     ads->ShowRewardedAd_Loading_Admob(reward(), failed());
     ctx.simulate(1.5);
@@ -296,7 +296,7 @@ TEST_F(AdsControllerWithAds, ARewardedRequestShowsTheRewardedAdAndTheRewardComes
 TEST_F(AdsControllerWithAds, ARewardedRequestFallsBackToTheRewardedInterstitialAndReloadsTheRewardedSlot) {
     rc::ads::SandboxAdSettings s = exactSettings();
     s.rewarded.fillRate = 0.0;
-    startAds(LayerSpec{}, s);
+    startAds(LayerSetup{}, s);
     loadAllFullScreen();
     ASSERT_EQ(manager->_rewardedAd[0], nullptr);
     ads->ShowRewardedAd_Admob(reward(), failed());
@@ -312,7 +312,7 @@ TEST_F(AdsControllerWithAds, ARewardedRequestWithNeitherReadyFailsAndLoadsTheRew
     rc::ads::SandboxAdSettings s = exactSettings();
     s.rewarded.fillRate = 0.0;
     s.rewardedInterstitial.fillRate = 0.0;
-    startAds(LayerSpec{}, s);
+    startAds(LayerSetup{}, s);
     loadAllFullScreen();
     ads->ShowRewardedAd_Admob(reward(), failed());
     EXPECT_EQ(failures, 1);
@@ -322,7 +322,7 @@ TEST_F(AdsControllerWithAds, ARewardedRequestWithNeitherReadyFailsAndLoadsTheRew
 }
 
 TEST_F(AdsControllerWithAds, ARewardedCountdownLoadsAnEmptySlotAndShowsAfterTheFullCount) {
-    startAds(LayerSpec{.countdownSeconds = 3});
+    startAds(LayerSetup{.countdownSeconds = 3});
     ctx.stepFrame();
     ASSERT_EQ(manager->_rewardedAd[0], nullptr); // its first load comes 2 s after the start
     ads->ShowRewardedAd_Loading_Admob(reward(), failed());
@@ -339,7 +339,7 @@ TEST_F(AdsControllerWithAds, ARewardedCountdownLoadsAnEmptySlotAndShowsAfterTheF
 TEST_F(AdsControllerWithAds, ARewardedInterstitialRequestShowsOnlyThatKind) {
     rc::ads::SandboxAdSettings s = exactSettings();
     s.rewardedInterstitial.fillRate = 0.0;
-    startAds(LayerSpec{}, s);
+    startAds(LayerSetup{}, s);
     loadAllFullScreen();
     ads->ShowRewardedInterstitialAd_Admob(reward(), failed());
     EXPECT_FALSE(net->fullScreenAd().has_value()); // the rewarded ad is ready but not this kind
