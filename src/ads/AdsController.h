@@ -120,9 +120,9 @@ class AdsController : public rc::Component {
     rc::Routine Countdown(int index, bool showWhenLoaded, bool showbackGround, bool pauseTimeScale);
     rc::Routine Countdown(int index, Callback _reward, Callback _failed, bool showWhenLoaded,
                           bool showbackGround, bool pauseTimeScale);
-    /// Step 1 of a countdown: overlay up, time scale held. Returns the count to run.
+    /// The start of a countdown: overlay up, time scale held. Returns the count to run.
     float beginCountdown(bool showbackGround, bool pauseTimeScale);
-    /// Step 5's common part: "0", timer panel off, time scale 1.
+    /// The end both countdowns share: "0", timer panel off, time scale 1.
     void endCountdown();
     void showCount(float count);
     /// Time scale back to 1 when countdowns were cut short.

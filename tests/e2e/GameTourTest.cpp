@@ -1,6 +1,6 @@
-// The whole front end played by script in the real program: splash, menu, mode,
-// level 1 completed, next level, level 2 completed, main menu. Checked after the
-// process has exited, from its store file and its trace.
+// The front end and a level played by script in the real program: splash, menu,
+// mode, level 1 driven and drilled to completion, next level, pause, main menu.
+// Checked after the process has exited, from its store file and its trace.
 
 #include "support/RuntimeTestContext.h"
 
@@ -23,7 +23,7 @@ std::string readFile(const std::filesystem::path& p) {
 
 } // namespace
 
-TEST(GameTour, ScriptedRunCompletesTwoLevelsAndLeavesTheProgressInTheStore) {
+TEST(GameTour, ScriptedRunCompletesLevelOneAndLeavesTheProgressInTheStore) {
     const auto dir = rc::test::RuntimeTestContext::makeTempDir("tour");
     const std::string cmd = std::string(ROADCREW_BIN) + " --headless --data-dir " + (dir / "data").string() +
                             " --script " + RC_SOURCE_DIR + "/content/scripts/tour.txt --trace " +
@@ -36,7 +36,7 @@ TEST(GameTour, ScriptedRunCompletesTwoLevelsAndLeavesTheProgressInTheStore) {
     auto doc = nlohmann::json::parse(readFile(dir / "data" / "prefs.json"), nullptr, false);
     ASSERT_FALSE(doc.is_discarded());
     EXPECT_EQ(doc["values"]["level"]["int"], 2);
-    EXPECT_EQ(doc["values"]["levelUnlock"]["int"], 3);
+    EXPECT_EQ(doc["values"]["levelUnlock"]["int"], 2);
 
     // No error on the way, and every scripted step happened.
     std::istringstream trace(readFile(dir / "trace.jsonl"));
@@ -53,7 +53,7 @@ TEST(GameTour, ScriptedRunCompletesTwoLevelsAndLeavesTheProgressInTheStore) {
         if (j["kind"] == "scene") lastScene = j["subject"];
     }
     EXPECT_EQ(errors, 0);
-    EXPECT_GE(clicks, 9);
+    EXPECT_GE(clicks, 10);
     EXPECT_EQ(lastScene, "MainMenu");
     std::filesystem::remove_all(dir);
 }

@@ -30,7 +30,7 @@ struct MeshData {
     static MeshData box();
     static MeshData cylinder(int segments = 24);
     static MeshData cone(int segments = 24);
-    static MeshData sphere(int segments = 18, int rings = 12);
+    static MeshData sphere(int segments = 20, int rings = 12);
     static MeshData plane();
     static MeshData wedge();
 

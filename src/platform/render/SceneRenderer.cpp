@@ -17,9 +17,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+
+// Sections: batch keys and culling helpers; the frame record; set-up and meshes;
+// shadows; the frame (draw, gatherMeshes, useMeshProgram, renderSky); particles.
 
 namespace rc {
 
@@ -325,62 +329,9 @@ void SceneRenderer::draw(Runtime& runtime, const RendererSettings& settings, con
     f.viewProjection = f.projection * f.view;
     f.cameraPosition = f.camera->transform().position();
     f.cameraForward = glm::normalize(f.camera->transform().forward());
-    const auto planes = frustumPlanes(f.viewProjection);
-
-    // Gather the visible meshes: opaque ones grouped by batch key, blended ones back to front.
-    std::vector<std::pair<int, Instance>> opaque;
-    std::vector<std::tuple<float, int, Instance>> blended;
-    for (MeshRenderer* mr : world.meshRenderers()) {
-        if (!mr->isActiveAndEnabled()) continue;
-        const glm::mat4 m = mr->meshMatrix();
-        const glm::vec3 centre = glm::vec3(m[3]);
-        if (!sphereVisible(planes, centre, mr->boundingRadius())) {
-            ++stats.meshesCulled;
-            continue;
-        }
-        ++stats.meshesDrawn;
-        const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(m)));
-        const bool mirrored = glm::determinant(glm::mat3(m)) < 0.0f;
-        Instance inst{};
-        copy(inst.model, glm::value_ptr(m), 16);
-        copy(inst.normal, glm::value_ptr(normal), 9);
-        copy(inst.color, glm::value_ptr(mr->color), 4);
-        copy(inst.color2, glm::value_ptr(mr->textureColor), 4);
-        const glm::vec2 offset = mr->mainTextureOffset();
-        // Only the fraction of an offset matters; take it in double so large clock-driven values keep their
-        // precision.
-        inst.texture[0] = float(double(offset.x) - std::floor(double(offset.x)));
-        inst.texture[1] = float(double(offset.y) - std::floor(double(offset.y)));
-        inst.texture[2] = mr->textureScale.x;
-        inst.texture[3] = mr->textureScale.y;
-        inst.material[0] = std::clamp(mr->shininess, 0.0f, 1.0f);
-        inst.material[1] = std::clamp(mr->emission, 0.0f, 1.0f);
-        inst.material[2] = mr->receiveShadows ? 1.0f : 0.0f;
-        const int key = batchKey(mr->mesh, mr->texture, mirrored);
-        if (mr->color.a < 0.999f)
-            blended.emplace_back(glm::length(centre - f.cameraPosition), key, inst);
-        else
-            opaque.emplace_back(key, inst);
-    }
-    std::stable_sort(opaque.begin(), opaque.end(), [](auto& a, auto& b) { return a.first < b.first; });
-    std::stable_sort(blended.begin(), blended.end(),
-                     [](auto& a, auto& b) { return std::get<0>(a) > std::get<0>(b); });
 
     if (f.shadows) renderShadows(f, settings, stats);
-
-    scratch_.clear();
-    for (auto& [key, inst] : opaque) {
-        if (f.opaque.empty() || f.opaque.back().key != key)
-            f.opaque.push_back({key, int(scratch_.size()), 0});
-        scratch_.push_back(inst);
-        ++f.opaque.back().count;
-    }
-    for (auto& [depth, key, inst] : blended) {
-        if (f.blended.empty() || f.blended.back().key != key)
-            f.blended.push_back({key, int(scratch_.size()), 0});
-        scratch_.push_back(inst);
-        ++f.blended.back().count;
-    }
+    gatherMeshes(f, stats);
 
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, size.x, size.y);
@@ -394,61 +345,14 @@ void SceneRenderer::draw(Runtime& runtime, const RendererSettings& settings, con
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
 
-    const glm::vec3 lightLinear = linear(f.lightColor) * f.lightIntensity;
-    const glm::vec3 skyAmbient =
-        linear(glm::mix(f.sky.zenithColor, f.sky.horizonColor, 0.5f)) * f.sky.ambientIntensity;
-    const glm::vec3 groundAmbient = linear(f.sky.groundColor) * f.sky.ambientIntensity;
-    const glm::vec3 fog{f.sky.fogStart, f.sky.fogEnd, f.sky.fog ? 1.0f : 0.0f};
-
     if (!scratch_.empty()) {
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scratch_.size() * sizeof(Instance)), scratch_.data(),
                      GL_STREAM_DRAW);
-        const gl::Program& p = meshProgram_;
-        glUseProgram(p.id());
-        glUniformMatrix4fv(gl::uniform(p, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
-        glUniformMatrix4fv(gl::uniform(p, "uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(f.shadowMatrix));
-        glUniform3fv(gl::uniform(p, "uCameraPosition"), 1, glm::value_ptr(f.cameraPosition));
-        glUniform3fv(gl::uniform(p, "uLightDirection"), 1, glm::value_ptr(f.lightDirection));
-        glUniform3fv(gl::uniform(p, "uLightColor"), 1, glm::value_ptr(lightLinear));
-        glUniform3fv(gl::uniform(p, "uSkyAmbient"), 1, glm::value_ptr(skyAmbient));
-        glUniform3fv(gl::uniform(p, "uGroundAmbient"), 1, glm::value_ptr(groundAmbient));
-        const glm::vec3 fogLinear = linear(f.sky.fogColor);
-        glUniform3fv(gl::uniform(p, "uFogColor"), 1, glm::value_ptr(fogLinear));
-        glUniform3fv(gl::uniform(p, "uFog"), 1, glm::value_ptr(fog));
-        const float bias = 0.0004f;
-        const float texelMetres = 2.0f * f.shadowSphere.w / float(std::max(1, shadowSize_));
-        glUniform1f(gl::uniform(p, "uShadowNormalOffset"), f.shadows ? texelMetres * 1.5f : 0.0f);
-        const glm::vec4 shadowParams{f.shadows ? 1.0f : 0.0f, 1.0f / float(std::max(1, shadowSize_)), bias,
-                                     0.8f};
-        glUniform4fv(gl::uniform(p, "uShadowParams"), 1, glm::value_ptr(shadowParams));
-        glUniform4fv(gl::uniform(p, "uShadowSphere"), 1, glm::value_ptr(f.shadowSphere));
-        glActiveTexture(GL_TEXTURE3);
-        glBindTexture(GL_TEXTURE_2D, f.shadows ? shadowMap_.id() : 0);
-        glUniform1i(gl::uniform(p, "uShadowMap"), 3);
+        useMeshProgram(f);
         drawRuns(f.opaque, true, stats, stats.sceneDrawCalls);
     }
-
-    // Sky where nothing was drawn (depth still at the far plane).
-    if (f.camera->clearMode == CameraClear::Sky) {
-        glDisable(GL_CULL_FACE);
-        glDepthMask(GL_FALSE);
-        const gl::Program& p = skyProgram_;
-        glUseProgram(p.id());
-        const glm::mat4 inverse = glm::inverse(f.viewProjection);
-        glUniformMatrix4fv(gl::uniform(p, "uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
-        glUniform3fv(gl::uniform(p, "uZenith"), 1, glm::value_ptr(glm::vec3(f.sky.zenithColor)));
-        glUniform3fv(gl::uniform(p, "uHorizon"), 1, glm::value_ptr(glm::vec3(f.sky.horizonColor)));
-        glUniform3fv(gl::uniform(p, "uGround"), 1, glm::value_ptr(glm::vec3(f.sky.groundColor)));
-        glUniform3fv(gl::uniform(p, "uLightDirection"), 1, glm::value_ptr(f.lightDirection));
-        const glm::vec3 sunColor = glm::vec3(f.lightColor) * std::min(f.lightIntensity, 1.5f);
-        glUniform3fv(gl::uniform(p, "uLightColor"), 1, glm::value_ptr(sunColor));
-        glBindVertexArray(skyVao_.id());
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats.drawCalls;
-        ++stats.sceneDrawCalls;
-        glEnable(GL_CULL_FACE);
-    }
+    if (f.camera->clearMode == CameraClear::Sky) renderSky(f, stats);
 
     // Blended meshes, back to front, then particles.
     glEnable(GL_BLEND);
@@ -469,6 +373,109 @@ void SceneRenderer::draw(Runtime& runtime, const RendererSettings& settings, con
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
+}
+
+void SceneRenderer::gatherMeshes(Frame& f, FrameStats& stats) {
+    // Visible meshes: opaque ones grouped by batch key, blended ones back to front.
+    const auto planes = frustumPlanes(f.viewProjection);
+    std::vector<std::pair<int, Instance>> opaque;
+    std::vector<std::tuple<float, int, Instance>> blended;
+    for (MeshRenderer* mr : f.world->meshRenderers()) {
+        if (!mr->isActiveAndEnabled()) continue;
+        const glm::mat4 m = mr->meshMatrix();
+        const glm::vec3 centre = glm::vec3(m[3]);
+        if (!sphereVisible(planes, centre, mr->boundingRadius())) {
+            ++stats.meshesCulled;
+            continue;
+        }
+        ++stats.meshesDrawn;
+        const glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(m)));
+        const bool mirrored = glm::determinant(glm::mat3(m)) < 0.0f;
+        Instance inst{};
+        copy(inst.model, glm::value_ptr(m), 16);
+        copy(inst.normal, glm::value_ptr(normal), 9);
+        copy(inst.color, glm::value_ptr(mr->color), 4);
+        copy(inst.color2, glm::value_ptr(mr->textureColor), 4);
+        const glm::vec2 offset = mr->mainTextureOffset();
+        // Only the fraction of an offset matters; take it in double so large clock-driven
+        // values keep their precision.
+        inst.texture[0] = float(double(offset.x) - std::floor(double(offset.x)));
+        inst.texture[1] = float(double(offset.y) - std::floor(double(offset.y)));
+        inst.texture[2] = mr->textureScale.x;
+        inst.texture[3] = mr->textureScale.y;
+        inst.material[0] = std::clamp(mr->shininess, 0.0f, 1.0f);
+        inst.material[1] = std::clamp(mr->emission, 0.0f, 1.0f);
+        inst.material[2] = mr->receiveShadows ? 1.0f : 0.0f;
+        const int key = batchKey(mr->mesh, mr->texture, mirrored);
+        if (mr->color.a < 0.999f)
+            blended.emplace_back(glm::length(centre - f.cameraPosition), key, inst);
+        else
+            opaque.emplace_back(key, inst);
+    }
+    std::stable_sort(opaque.begin(), opaque.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::stable_sort(blended.begin(), blended.end(),
+                     [](auto& a, auto& b) { return std::get<0>(a) > std::get<0>(b); });
+    scratch_.clear();
+    auto append = [this](std::vector<Run>& runs, int key, const Instance& inst) {
+        if (runs.empty() || runs.back().key != key) runs.push_back({key, int(scratch_.size()), 0});
+        scratch_.push_back(inst);
+        ++runs.back().count;
+    };
+    for (auto& [key, inst] : opaque)
+        append(f.opaque, key, inst);
+    for (auto& [depth, key, inst] : blended)
+        append(f.blended, key, inst);
+}
+
+void SceneRenderer::useMeshProgram(const Frame& f) {
+    const gl::Program& p = meshProgram_;
+    glUseProgram(p.id());
+    const glm::vec3 lightLinear = linear(f.lightColor) * f.lightIntensity;
+    const glm::vec3 skyAmbient =
+        linear(glm::mix(f.sky.zenithColor, f.sky.horizonColor, 0.5f)) * f.sky.ambientIntensity;
+    const glm::vec3 groundAmbient = linear(f.sky.groundColor) * f.sky.ambientIntensity;
+    const glm::vec3 fogLinear = linear(f.sky.fogColor);
+    const glm::vec3 fog{f.sky.fogStart, f.sky.fogEnd, f.sky.fog ? 1.0f : 0.0f};
+    glUniformMatrix4fv(gl::uniform(p, "uViewProjection"), 1, GL_FALSE, glm::value_ptr(f.viewProjection));
+    glUniformMatrix4fv(gl::uniform(p, "uShadowMatrix"), 1, GL_FALSE, glm::value_ptr(f.shadowMatrix));
+    glUniform3fv(gl::uniform(p, "uCameraPosition"), 1, glm::value_ptr(f.cameraPosition));
+    glUniform3fv(gl::uniform(p, "uLightDirection"), 1, glm::value_ptr(f.lightDirection));
+    glUniform3fv(gl::uniform(p, "uLightColor"), 1, glm::value_ptr(lightLinear));
+    glUniform3fv(gl::uniform(p, "uSkyAmbient"), 1, glm::value_ptr(skyAmbient));
+    glUniform3fv(gl::uniform(p, "uGroundAmbient"), 1, glm::value_ptr(groundAmbient));
+    glUniform3fv(gl::uniform(p, "uFogColor"), 1, glm::value_ptr(fogLinear));
+    glUniform3fv(gl::uniform(p, "uFog"), 1, glm::value_ptr(fog));
+    // Depth bias in shadow-map depth units, plus an offset along the normal of 1.5 texels.
+    const float bias = 0.0004f;
+    const float texelMetres = 2.0f * f.shadowSphere.w / float(std::max(1, shadowSize_));
+    glUniform1f(gl::uniform(p, "uShadowNormalOffset"), f.shadows ? texelMetres * 1.5f : 0.0f);
+    const glm::vec4 shadowParams{f.shadows ? 1.0f : 0.0f, 1.0f / float(std::max(1, shadowSize_)), bias, 0.8f};
+    glUniform4fv(gl::uniform(p, "uShadowParams"), 1, glm::value_ptr(shadowParams));
+    glUniform4fv(gl::uniform(p, "uShadowSphere"), 1, glm::value_ptr(f.shadowSphere));
+    glActiveTexture(GL_TEXTURE3);
+    glBindTexture(GL_TEXTURE_2D, f.shadows ? shadowMap_.id() : 0);
+    glUniform1i(gl::uniform(p, "uShadowMap"), 3);
+}
+
+void SceneRenderer::renderSky(const Frame& f, FrameStats& stats) {
+    // Drawn after the opaque meshes, only where the depth is still at the far plane.
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_FALSE);
+    const gl::Program& p = skyProgram_;
+    glUseProgram(p.id());
+    const glm::mat4 inverse = glm::inverse(f.viewProjection);
+    glUniformMatrix4fv(gl::uniform(p, "uInverseViewProjection"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(gl::uniform(p, "uZenith"), 1, glm::value_ptr(glm::vec3(f.sky.zenithColor)));
+    glUniform3fv(gl::uniform(p, "uHorizon"), 1, glm::value_ptr(glm::vec3(f.sky.horizonColor)));
+    glUniform3fv(gl::uniform(p, "uGround"), 1, glm::value_ptr(glm::vec3(f.sky.groundColor)));
+    glUniform3fv(gl::uniform(p, "uLightDirection"), 1, glm::value_ptr(f.lightDirection));
+    const glm::vec3 sunColor = glm::vec3(f.lightColor) * std::min(f.lightIntensity, 1.5f);
+    glUniform3fv(gl::uniform(p, "uLightColor"), 1, glm::value_ptr(sunColor));
+    glBindVertexArray(skyVao_.id());
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    ++stats.sceneDrawCalls;
+    glEnable(GL_CULL_FACE);
 }
 
 void SceneRenderer::renderParticles(Frame& f, FrameStats& stats) {

@@ -68,6 +68,9 @@ class SceneRenderer {
     void bindInstances(GpuMesh& mesh, int firstInstance);
     void drawRuns(const std::vector<Run>& runs, bool setKind, FrameStats& stats, int& counter);
     void renderShadows(Frame& f, const RendererSettings& settings, FrameStats& stats);
+    void gatherMeshes(Frame& f, FrameStats& stats);
+    void useMeshProgram(const Frame& f);
+    void renderSky(const Frame& f, FrameStats& stats);
     void renderParticles(Frame& f, FrameStats& stats);
     bool ensureShadowMap(int size);
 
