@@ -7,7 +7,7 @@ namespace rc::app {
 const char* Options::usage() {
     return "usage: roadcrew [--headless] [--quiet] [--autopilot [--levels N-M]] [--seconds S] [--frame-time S] [--data-dir DIR] [--content DIR]\n"
            "                [--trace FILE] [--trace-events cat,cat,...] [--script FILE]\n"
-           "                [--screenshot FILE --at SECONDS]\n"
+           "                [--screenshot FILE --at SECONDS] [--size WxH] [--fullscreen] [--no-vsync]\n"
            "trace event categories: activation, store, timeScale, sound, button, app (or all)\n";
 }
 
@@ -41,6 +41,20 @@ Status Options::parse(const std::vector<std::string>& args, Options& o) {
             if (first < 1 || last < first || last > 10) return Status::failure("--levels takes levels 1 to 10");
             o.firstLevel = int(first);
             o.lastLevel = int(last);
+        } else if (a == "--size") {
+            // "1280x720"
+            if (!value(v)) return Status::failure("--size needs WIDTHxHEIGHT");
+            char* end = nullptr;
+            const long w = std::strtol(v.c_str(), &end, 10);
+            const long h = (end && *end == 'x') ? std::strtol(end + 1, &end, 10) : 0;
+            if (!end || *end != '\0' || w < 16 || h < 16 || w > 8192 || h > 8192)
+                return Status::failure("--size takes WIDTHxHEIGHT, each 16 to 8192");
+            o.width = int(w);
+            o.height = int(h);
+        } else if (a == "--fullscreen") {
+            o.fullscreen = true;
+        } else if (a == "--no-vsync") {
+            o.vsync = false;
         } else if (a == "--quiet") {
             o.quiet = true;
         } else if (a == "--help" || a == "-h") {

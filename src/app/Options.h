@@ -19,7 +19,11 @@ struct Options {
     std::set<std::string> traceEvents;
     std::string scriptPath;
     std::string screenshotPath;
-    double screenshotAt = -1.0;   ///< game seconds
+    double screenshotAt = -1.0;   ///< game seconds (Time::time) of the frame to capture
+    int width = 1280;             ///< window size (screen units) or off-screen frame size (pixels)
+    int height = 720;
+    bool fullscreen = false;
+    bool vsync = true;
     bool help = false;
     bool quiet = false;
     bool autopilot = false;       ///< plays the levels by itself

@@ -7,8 +7,15 @@
 #define RC_MACHINE_HOOKS
 #endif
 
+#include "platform/audio/OpenAlBackend.h"
+#include "platform/render/OffscreenSurface.h"
+#include "platform/render/Window.h"
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace rc::app {
 
@@ -34,6 +41,9 @@ Program::Program(Options options) : options_(std::move(options)) {
 
 Program::~Program() {
     if (runtime_) runtime_->shutdown(); // persists the store while the trace still listens
+    renderer_.reset();
+    input_.reset();
+    surface_.reset();
     services_.reset();
     report_.reset();
     trace_.reset();
@@ -67,10 +77,14 @@ bool Program::start() {
 
 bool Program::shouldStop() const {
     if (runtime_->device().quitRequested()) return true;
+    if (screenshotDone_) return true;
     const double now = runtime_->time().unscaledTime;
     if (options_.seconds >= 0.0) return now + 1e-9 >= options_.seconds;
     if (autopilot_) return autopilot_->finished() || now >= 60.0 * 30; // half an hour of game at most
+    // A screenshot still to take keeps the run going (up to ten minutes past its time: game time may stand still).
+    if (!options_.screenshotPath.empty()) return now >= options_.screenshotAt + 600.0;
     if (hasScript_) return scriptDoneAt_ >= 0.0 && now >= scriptDoneAt_ + 1.0; // a second to settle
+    if (surface_ && surface_->presentsFrames()) return false; // a window plays until it is closed
     return now >= 30.0; // a plain headless run shows the start of the game
 }
 
@@ -81,10 +95,102 @@ void Program::frame(double realSeconds) {
         if (script_.finished() && scriptDoneAt_ < 0.0) scriptDoneAt_ = runtime_->time().unscaledTime;
     }
     runtime_->tick(realSeconds);
+    afterFrame();
+}
+
+void Program::afterFrame() {
+    if (options_.screenshotPath.empty() || screenshotDone_) return;
+    if (runtime_->time().time + 1e-9 < options_.screenshotAt) return;
+    screenshotDone_ = true;
+    screenshotFailed_ = !captureScreenshot();
+}
+
+bool Program::captureScreenshot() {
+    if (!renderer_) {
+        // Headless: a surface and a renderer for this one frame.
+        std::string error;
+        surface_ = OffscreenSurface::create({options_.width, options_.height}, &error);
+        if (!surface_) {
+            logError("screenshot: no off-screen surface: " + error);
+            return false;
+        }
+        renderer_ = std::make_unique<Renderer>(*runtime_, *surface_);
+        renderer_->setDrawsEveryFrame(false);
+        renderer_->drawFrame();
+    }
+    if (Status s = renderer_->capturePng(options_.screenshotPath); !s) {
+        logError("screenshot: " + s.error);
+        return false;
+    }
+    std::printf("screenshot: %s (game time %.2f s, %d draw calls)\n", options_.screenshotPath.c_str(),
+                runtime_->time().time, renderer_->drawCalls());
+    std::fflush(stdout);
+    return true;
+}
+
+bool Program::displayAvailable() { return Window::displayAvailable(); }
+
+int Program::run() {
+    if (!options_.headless) {
+        const int code = runWindowed();
+        if (code >= 0) return code;
+        std::printf("roadcrew: the window did not open; playing headless\n");
+        std::fflush(stdout);
+    }
+    return runHeadless();
+}
+
+int Program::runWindowed() {
+    WindowSettings ws;
+    ws.width = options_.width;
+    ws.height = options_.height;
+    ws.fullscreen = options_.fullscreen;
+    ws.vsync = options_.vsync;
+    std::string error;
+    auto window = Window::create(ws, &error);
+    if (!window) return -1;
+    Window& w = *window;
+    surface_ = std::move(window);
+    input_ = std::make_unique<InputRouter>(*runtime_);
+    w.attachInput(input_.get());
+    // Focus lost or iconified: the game goes to the background (store persisted, audio held).
+    w.setAppStateCallback([this](bool background) { runtime_->setAppInBackground(background); });
+    renderer_ = std::make_unique<Renderer>(*runtime_, w);
+    OpenAlBackend::install(*runtime_); // silent, with a warning, when there is no sound device
+
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kMinFrame = std::chrono::microseconds(16'600); // at most ~60 frames a second
+    auto last = Clock::now();
+    while (!w.shouldClose() && !shouldStop()) {
+        w.pollEvents();
+        const auto now = Clock::now();
+        // Real time, held within a tenth of a second so a stall (a dragged window) does not jump the game.
+        const double dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1);
+        last = now;
+        frame(dt);
+        w.swapBuffers();
+        const auto spent = Clock::now() - now;
+        if (spent < kMinFrame) std::this_thread::sleep_for(kMinFrame - spent);
+    }
+    w.attachInput(nullptr);
+    return exitCode();
 }
 
 int Program::runHeadless() {
     while (!shouldStop()) frame(options_.frameTime);
+    return exitCode();
+}
+
+int Program::exitCode() const {
+    if (!options_.screenshotPath.empty()) {
+        if (!screenshotDone_) {
+            logError("screenshot: game time reached only " + std::to_string(runtime_->time().time) + " s of " +
+                     std::to_string(options_.screenshotAt) + " s");
+            return 1;
+        }
+        if (screenshotFailed_) return 1;
+        return 0; // a run cut short by its screenshot is not judged further
+    }
     if (autopilot_) {
         const int wanted = options_.lastLevel - options_.firstLevel + 1;
         if (autopilot_->levelsCompleted() < wanted) {

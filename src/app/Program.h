@@ -1,5 +1,17 @@
 /// Program: the roadcrew game around one Runtime — content, types, trace,
-/// script, and the frame loops (headless; the window comes with the renderer).
+/// script, autopilot, and the two frame loops.
+///
+/// `run()` opens a window when a display answers (and not --headless): the
+/// renderer draws into it, its mouse, keys and gamepad go through the input
+/// router, sound goes to OpenAL, and losing focus or being iconified puts the
+/// game in the background (store persisted, audio held, ads told). Frames run
+/// on the real clock, at most 60 a second. Without a window the headless loop
+/// runs on a fixed frame time and draws nothing, except the one frame that a
+/// screenshot asks for, drawn off-screen through EGL.
+///
+/// `--screenshot FILE --at S` captures the first frame whose game time
+/// (Time::time) has reached S, prints "screenshot: FILE" and ends the run.
+/// The renderer, input router and surface are destroyed before the runtime.
 #pragma once
 
 #include "app/Autopilot.h"
@@ -9,6 +21,9 @@
 #include "app/Services.h"
 #include "app/Trace.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/InputRouter.h"
+#include "platform/render/RenderTarget.h"
+#include "platform/render/Renderer.h"
 
 #include <memory>
 
@@ -21,8 +36,12 @@ class Program {
 
     /// Loads the build list and the first scene; false (logged) on failure.
     bool start();
+    /// Opens the window when it can, else plays headless; returns the process exit code.
+    int run();
     /// Runs the headless loop to its end; returns the process exit code.
     int runHeadless();
+    /// Runs the window loop until the window closes or the run ends; -1 when no window opened.
+    int runWindowed();
 
     Runtime& runtime() { return *runtime_; }
     const Options& options() const { return options_; }
@@ -32,8 +51,15 @@ class Program {
     void frame(double realSeconds);
 
     static std::string defaultContentDir();
+    /// Whether a window can open here (a display server answers).
+    static bool displayAvailable();
 
   private:
+    /// After each frame: takes the screenshot when it is due.
+    void afterFrame();
+    bool captureScreenshot();
+    int exitCode() const;
+
     Options options_;
     std::unique_ptr<Runtime> runtime_;
     std::unique_ptr<Services> services_;
@@ -43,6 +69,13 @@ class Program {
     std::unique_ptr<Autopilot> autopilot_;
     bool hasScript_ = false;
     double scriptDoneAt_ = -1.0;
+    // Drawing: a window or an off-screen surface, made by the loops (declared
+    // after the runtime so that they go first).
+    std::unique_ptr<RenderTarget> surface_;
+    std::unique_ptr<InputRouter> input_;
+    std::unique_ptr<Renderer> renderer_;
+    bool screenshotDone_ = false;
+    bool screenshotFailed_ = false;
 };
 
 } // namespace rc::app

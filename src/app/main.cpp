@@ -1,4 +1,4 @@
-// roadcrew: the game. Headless with --headless (or when there is no display).
+// roadcrew: the game, in a window; headless with --headless or when there is no display.
 
 #include "app/Program.h"
 
@@ -16,11 +16,13 @@ int main(int argc, char** argv) {
         std::fputs(rc::app::Options::usage(), stdout);
         return 0;
     }
-    if (!options.headless) {
-        std::printf("roadcrew: this build has no window yet; playing headless\n");
+    if (!options.headless && !rc::app::Program::displayAvailable()) {
+        std::printf("roadcrew: no display (DISPLAY and WAYLAND_DISPLAY are unset or do not answer); playing "
+                    "headless\n");
+        std::fflush(stdout);
         options.headless = true;
     }
     rc::app::Program program(options);
     if (!program.start()) return 1;
-    return program.runHeadless();
+    return program.run();
 }

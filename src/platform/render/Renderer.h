@@ -44,8 +44,13 @@ class Renderer final : public RuntimeSystem {
     /// False when the GL programs could not be built (logged); nothing is drawn then.
     bool ok() const { return ok_; }
 
-    void render() override { drawFrame(); }
+    void render() override {
+        if (drawsEveryFrame_) drawFrame();
+    }
     void drawFrame();
+    /// Off: the frame loop no longer draws; only `drawFrame()` does (a headless
+    /// run that wants a single screenshot). On by default.
+    void setDrawsEveryFrame(bool on) { drawsEveryFrame_ = on; }
 
     const FrameStats& stats() const { return stats_; }
     int drawCalls() const { return stats_.drawCalls; }
@@ -68,6 +73,7 @@ class Renderer final : public RuntimeSystem {
     RenderTarget& target_;
     RendererSettings settings_;
     bool ok_ = false;
+    bool drawsEveryFrame_ = true;
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
     FrameStats stats_;
