@@ -5,7 +5,8 @@
 namespace rc::app {
 
 const char* Options::usage() {
-    return "usage: roadcrew [--headless] [--quiet] [--autopilot [--levels N-M]] [--seconds S] [--frame-time S] [--data-dir DIR] [--content DIR]\n"
+    return "usage: roadcrew [--headless] [--quiet] [--autopilot [--levels N-M]] [--seconds S] [--frame-time "
+           "S] [--data-dir DIR] [--content DIR]\n"
            "                [--trace FILE] [--trace-events cat,cat,...] [--script FILE]\n"
            "                [--screenshot FILE --at SECONDS] [--size WxH] [--fullscreen] [--no-vsync]\n"
            "trace event categories: activation, store, timeScale, sound, button, app (or all)\n";
@@ -38,7 +39,8 @@ Status Options::parse(const std::vector<std::string>& args, Options& o) {
             const long first = std::strtol(v.c_str(), &end, 10);
             long last = first;
             if (dash != std::string::npos) last = std::strtol(v.c_str() + dash + 1, nullptr, 10);
-            if (first < 1 || last < first || last > 10) return Status::failure("--levels takes levels 1 to 10");
+            if (first < 1 || last < first || last > 10)
+                return Status::failure("--levels takes levels 1 to 10");
             o.firstLevel = int(first);
             o.lastLevel = int(last);
         } else if (a == "--size") {
@@ -79,14 +81,16 @@ Status Options::parse(const std::vector<std::string>& args, Options& o) {
             size_t start = 0;
             while (start <= v.size()) {
                 size_t comma = v.find(',', start);
-                std::string cat = v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+                std::string cat =
+                    v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
                 if (cat == "all") {
                     for (const char* c : {"activation", "store", "timeScale", "sound", "button", "app"})
                         o.traceEvents.insert(c);
                 } else if (!cat.empty()) {
-                    static const std::set<std::string> kKnown = {"activation", "store", "timeScale",
+                    static const std::set<std::string> kKnown = {"activation", "store",  "timeScale",
                                                                  "sound",      "button", "app"};
-                    if (!kKnown.count(cat)) return Status::failure("unknown trace event category \"" + cat + "\"");
+                    if (!kKnown.count(cat))
+                        return Status::failure("unknown trace event category \"" + cat + "\"");
                     o.traceEvents.insert(cat);
                 }
                 if (comma == std::string::npos) break;

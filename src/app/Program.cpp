@@ -27,16 +27,21 @@ std::string Program::defaultContentDir() {
 Program::Program(Options options) : options_(std::move(options)) {
     RuntimeSettings settings;
     settings.contentDir = options_.contentDir.empty() ? defaultContentDir() : options_.contentDir;
-    settings.dataDir = options_.dataDir.empty() ? PreferenceStore::defaultFolder() : std::filesystem::path(options_.dataDir);
+    settings.dataDir =
+        options_.dataDir.empty() ? PreferenceStore::defaultFolder() : std::filesystem::path(options_.dataDir);
     runtime_ = std::make_unique<Runtime>(settings);
     runtime_->log().setEchoLevel(options_.quiet ? LogLevel::Error : LogLevel::Warning);
-    if (!options_.tracePath.empty()) trace_ = std::make_unique<Trace>(*runtime_, options_.tracePath, options_.traceEvents);
+    if (!options_.tracePath.empty())
+        trace_ = std::make_unique<Trace>(*runtime_, options_.tracePath, options_.traceEvents);
     if (!options_.quiet) report_ = std::make_unique<FlowReport>(*runtime_, stdout);
     registerGameTypes(runtime_->types());
 #if defined(RC_MACHINE_HOOKS)
     installMachineFlowHooks(*runtime_);
 #endif
     services_ = std::make_unique<Services>(*runtime_, settings.contentDir, settings.dataDir);
+    // Pointer and key input, also headless, where scripts tap through it.
+    input_ = std::make_unique<InputRouter>(*runtime_);
+    input_->setViewportSize({options_.width, options_.height});
 }
 
 Program::~Program() {
@@ -62,9 +67,10 @@ bool Program::start() {
     if (options_.autopilot) {
         // The menu opens the level to play; start from a clean slate of unlocks up to it.
         Runtime& rt = *runtime_;
-        if (rt.store().getInt("levelUnlock", 1) < options_.lastLevel) rt.store().setInt("levelUnlock", options_.lastLevel);
-        autopilot_ = std::make_unique<Autopilot>(rt, rt.settings().contentDir / "autopilot", options_.firstLevel,
-                                                 options_.lastLevel);
+        if (rt.store().getInt("levelUnlock", 1) < options_.lastLevel)
+            rt.store().setInt("levelUnlock", options_.lastLevel);
+        autopilot_ = std::make_unique<Autopilot>(rt, rt.settings().contentDir / "autopilot",
+                                                 options_.firstLevel, options_.lastLevel);
     }
     const auto buildFile = runtime_->settings().contentDir / "build.json";
     if (Status s = runtime_->scenes().loadBuildList(buildFile); !s) {
@@ -81,7 +87,8 @@ bool Program::shouldStop() const {
     const double now = runtime_->time().unscaledTime;
     if (options_.seconds >= 0.0) return now + 1e-9 >= options_.seconds;
     if (autopilot_) return autopilot_->finished() || now >= 60.0 * 30; // half an hour of game at most
-    // A screenshot still to take keeps the run going (up to ten minutes past its time: game time may stand still).
+    // A screenshot still to take keeps the run going (up to ten minutes past its time: game time may stand
+    // still).
     if (!options_.screenshotPath.empty()) return now >= options_.screenshotAt + 600.0;
     if (hasScript_) return scriptDoneAt_ >= 0.0 && now >= scriptDoneAt_ + 1.0; // a second to settle
     if (surface_ && surface_->presentsFrames()) return false; // a window plays until it is closed
@@ -128,7 +135,9 @@ bool Program::captureScreenshot() {
     return true;
 }
 
-bool Program::displayAvailable() { return Window::displayAvailable(); }
+bool Program::displayAvailable() {
+    return Window::displayAvailable();
+}
 
 int Program::run() {
     if (!options_.headless) {
@@ -151,7 +160,6 @@ int Program::runWindowed() {
     if (!window) return -1;
     Window& w = *window;
     surface_ = std::move(window);
-    input_ = std::make_unique<InputRouter>(*runtime_);
     w.attachInput(input_.get());
     // Focus lost or iconified: the game goes to the background (store persisted, audio held).
     w.setAppStateCallback([this](bool background) { runtime_->setAppInBackground(background); });
@@ -177,15 +185,16 @@ int Program::runWindowed() {
 }
 
 int Program::runHeadless() {
-    while (!shouldStop()) frame(options_.frameTime);
+    while (!shouldStop())
+        frame(options_.frameTime);
     return exitCode();
 }
 
 int Program::exitCode() const {
     if (!options_.screenshotPath.empty()) {
         if (!screenshotDone_) {
-            logError("screenshot: game time reached only " + std::to_string(runtime_->time().time) + " s of " +
-                     std::to_string(options_.screenshotAt) + " s");
+            logError("screenshot: game time reached only " + std::to_string(runtime_->time().time) +
+                     " s of " + std::to_string(options_.screenshotAt) + " s");
             return 1;
         }
         if (screenshotFailed_) return 1;

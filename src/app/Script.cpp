@@ -1,6 +1,7 @@
 #include "app/Script.h"
 
 #include "platform/core/Runtime.h"
+#include "platform/render/InputRouter.h"
 #include "platform/ui/Pressable.h"
 #include "platform/ui/Widgets.h"
 
@@ -42,9 +43,12 @@ Status Script::parse(const std::string& text, Script& out) {
         if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
         std::istringstream words(line);
         std::vector<std::string> w;
-        for (std::string x; words >> x;) w.push_back(x);
+        for (std::string x; words >> x;)
+            w.push_back(x);
         if (w.empty()) continue;
-        auto bad = [&](const std::string& why) { return Status::failure("line " + std::to_string(number) + ": " + why); };
+        auto bad = [&](const std::string& why) {
+            return Status::failure("line " + std::to_string(number) + ": " + why);
+        };
         ScriptCommand c;
         c.line = number;
         if (w[0] == "at") {
@@ -59,7 +63,8 @@ Status Script::parse(const std::string& text, Script& out) {
         if (w.size() < 3) return bad("expected: " + w[0] + " <seconds> <command> ...");
         char* end = nullptr;
         c.seconds = std::strtod(w[1].c_str(), &end);
-        if (end == w[1].c_str() || *end != '\0' || !(c.seconds >= 0.0)) return bad("bad seconds \"" + w[1] + "\"");
+        if (end == w[1].c_str() || *end != '\0' || !(c.seconds >= 0.0))
+            return bad("bad seconds \"" + w[1] + "\"");
         if (c.when == ScriptCommand::When::Await) {
             c.verb = "await";
             c.args.assign(w.begin() + 2, w.end());
@@ -68,7 +73,8 @@ Status Script::parse(const std::string& text, Script& out) {
             c.verb = w[2];
             c.args.assign(w.begin() + 3, w.end());
             static const std::pair<const char*, size_t> kArity[] = {
-                {"click", 1}, {"hold", 2}, {"press", 1}, {"release", 1}, {"axis", 2}, {"accel", 3}, {"background", 0},
+                {"click", 1},      {"tap", 1},  {"hold", 2},          {"press", 1},
+                {"release", 1},    {"axis", 2}, {"accel", 3},         {"background", 0},
                 {"foreground", 0}, {"quit", 0}, {"expect-active", 1}, {"log", 1}};
             bool known = false;
             for (auto& [verb, n] : kArity)
@@ -112,8 +118,8 @@ void Script::update(Runtime& rt) {
             const bool ready = o && o->activeInHierarchy();
             if (!ready && now < awaitStarted_ + c.seconds) return;
             if (!ready)
-                logError("script line " + std::to_string(c.line) + ": \"" + c.args[0] + "\" not active after " +
-                         std::to_string(c.seconds) + " s");
+                logError("script line " + std::to_string(c.line) + ": \"" + c.args[0] +
+                         "\" not active after " + std::to_string(c.seconds) + " s");
             awaitStarted_ = -1.0;
             lastTime_ = now;
             ++next_;
@@ -127,6 +133,25 @@ void Script::update(Runtime& rt) {
     }
 }
 
+void Script::tap(Runtime& rt, const Object& o, const std::string& what) {
+    // Through the pointer input, as a player's finger: hit-testing decides what takes it.
+    InputRouter* router = nullptr;
+    for (RuntimeSystem* s : rt.systems())
+        if ((router = dynamic_cast<InputRouter*>(s))) break;
+    glm::vec2 pixel{0.0f};
+    if (!router) {
+        logError(what + ": no pointer input to tap with");
+    } else if (!router->centrePixelOf(o, pixel)) {
+        logError(what + " is not on an active canvas");
+    } else {
+        const InputRouter::Hit hit = router->hitTest(pixel);
+        if (!hit.control || &hit.control->object() != &o)
+            logWarning(what + ": the tap lands on \"" +
+                       (hit.element ? hit.element->name() : std::string("nothing")) + "\"");
+        router->tap(pixel);
+    }
+}
+
 void Script::run(Runtime& rt, const ScriptCommand& c) {
     const std::string where = "script line " + std::to_string(c.line) + ": ";
     if (c.verb == "release") {
@@ -134,13 +159,18 @@ void Script::run(Runtime& rt, const ScriptCommand& c) {
         if (Object* o = findPath(rt, c.args[0])) setHeld(*o, false);
         return;
     }
-    if (c.verb == "click" || c.verb == "hold" || c.verb == "press" || c.verb == "expect-active") {
+    if (c.verb == "click" || c.verb == "tap" || c.verb == "hold" || c.verb == "press" ||
+        c.verb == "expect-active") {
         Object* o = findPath(rt, c.args[0]);
         if (!o || !o->activeInHierarchy()) {
             logError(where + "\"" + c.args[0] + "\" is " + (o ? "inactive" : "missing"));
             return;
         }
         if (c.verb == "expect-active") return;
+        if (c.verb == "tap") {
+            tap(rt, *o, where + "\"" + c.args[0] + "\"");
+            return;
+        }
         if (c.verb == "click") {
             auto* b = o->getComponent<Button>();
             if (!b) {
@@ -158,7 +188,8 @@ void Script::run(Runtime& rt, const ScriptCommand& c) {
     if (c.verb == "axis") {
         rt.input().set(c.args[0], float(std::strtod(c.args[1].c_str(), nullptr)));
     } else if (c.verb == "accel") {
-        rt.device().setAccelerometer({std::strtof(c.args[0].c_str(), nullptr), std::strtof(c.args[1].c_str(), nullptr),
+        rt.device().setAccelerometer({std::strtof(c.args[0].c_str(), nullptr),
+                                      std::strtof(c.args[1].c_str(), nullptr),
                                       std::strtof(c.args[2].c_str(), nullptr)});
     } else if (c.verb == "background") {
         rt.setAppInBackground(true);
@@ -168,7 +199,8 @@ void Script::run(Runtime& rt, const ScriptCommand& c) {
         rt.device().quit();
     } else if (c.verb == "log") {
         std::string text;
-        for (auto& a : c.args) text += (text.empty() ? "" : " ") + a;
+        for (auto& a : c.args)
+            text += (text.empty() ? "" : " ") + a;
         logInfo("script: " + text);
     }
 }

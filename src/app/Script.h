@@ -4,6 +4,8 @@
 ///     at 3.0 click Canvas/MainMenu/PlayButton      (absolute real seconds)
 ///     after 0.5 click Canvas/ModePanel/Mode1       (seconds after the previous command)
 ///     await 10 Canvas/LevelPanel                  (wait until the object is active, at most 10 s)
+///     after 0.5 tap Canvas/MainMenu/PlayButton     (a pointer down and up at the middle of it,
+///                                                  through the input router's hit-testing)
 ///     after 0 hold Canvas/Controls/Gas 2.5        (hold a pressable or button for 2.5 s)
 ///     after 0 press Gas / after 5 release Gas     (hold until released)
 ///     after 0 axis execArm 1                      (set a named input axis)
@@ -27,15 +29,15 @@
 namespace rc {
 class Runtime;
 class Object;
-}
+} // namespace rc
 
 namespace rc::app {
 
 struct ScriptCommand {
     enum class When { At, After, Await } when = When::At;
-    double seconds = 0.0;   ///< absolute time, delay, or await timeout
-    std::string verb;       ///< click, hold, press, release, axis, accel, background, foreground, quit,
-                            ///< expect-active, log, await
+    double seconds = 0.0; ///< absolute time, delay, or await timeout
+    std::string verb;     ///< click, hold, press, release, axis, accel, background, foreground, quit,
+                          ///< expect-active, log, await
     std::vector<std::string> args;
     int line = 0;
 };
@@ -54,6 +56,7 @@ class Script {
 
   private:
     void run(Runtime& runtime, const ScriptCommand& c);
+    void tap(Runtime& runtime, const Object& element, const std::string& what);
     struct Hold {
         std::string path;
         double until;

@@ -112,6 +112,16 @@ bool InputRouter::rectOf(const Object& o, glm::vec4& rect, CanvasFrame& frame) c
     return false;
 }
 
+bool InputRouter::centrePixelOf(const Object& element, glm::vec2& pixel) const {
+    layoutValid_ = false;
+    glm::vec4 rect{0.0f};
+    CanvasFrame frame;
+    if (!rectOf(element, rect, frame)) return false;
+    const glm::vec2 centre{rect.x + rect.z * 0.5f, rect.y + rect.w * 0.5f};
+    pixel = {centre.x * frame.scale, float(frame.framebuffer.y) - centre.y * frame.scale};
+    return true;
+}
+
 InputRouter::Hit InputRouter::hitTest(const glm::vec2& pixel) const {
     layoutValid_ = false;
     Hit hit;

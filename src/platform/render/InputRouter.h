@@ -90,6 +90,8 @@ class InputRouter final : public RuntimeSystem {
         glm::vec2 position{0.0f}; ///< the pixel in that canvas's units
     };
     Hit hitTest(const glm::vec2& pixel) const;
+    /// The pixel at the middle of a laid-out UI element (false when it is not on an active canvas).
+    bool centrePixelOf(const Object& element, glm::vec2& pixel) const;
 
     // --- RuntimeSystem
     void sampleInput() override;

@@ -2,11 +2,14 @@
 
 #include "platform/core/TypeBuilder.h"
 #include "platform/render/Camera.h"
+#include "platform/render/HelpPanel.h"
+#include "platform/render/KeyHelpText.h"
 #include "platform/render/KeyHint.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/SkyFog.h"
+#include "platform/render/UiScaleSetting.h"
 
 namespace rc {
 
@@ -17,6 +20,9 @@ void registerRenderTypes(TypeRegistry& registry) {
     registry.add<SkyFog>("SkyFog");
     registry.add<ParticleEmitter>("ParticleEmitter");
     registry.add<KeyHint>("KeyHint");
+    registry.add<KeyHelpText>("KeyHelpText");
+    registry.add<UiScaleSetting>("UiScaleSetting");
+    registry.add<HelpPanel>("HelpPanel");
 }
 
 } // namespace rc

@@ -1,5 +1,6 @@
 /// The render module's component types for scene files: MeshRenderer, Camera,
-/// Light, SkyFog, ParticleEmitter and KeyHint.
+/// Light, SkyFog, ParticleEmitter, KeyHint, and the help and UI-scale pieces
+/// KeyHelpText, HelpPanel and UiScaleSetting.
 #pragma once
 
 namespace rc {
