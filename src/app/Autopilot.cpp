@@ -12,7 +12,8 @@ Autopilot::Autopilot(Runtime& runtime, std::filesystem::path planFolder, int fir
       nextLevel_(firstLevel) {
     listener_ = runtime_.addEventListener([this](const RuntimeEvent& e) {
         if (e.category == "scene") pendingScene_ = std::string(e.subject);
-        if (e.category == "activation" && e.detail == "true" && e.subject == "Canvas/LevelComplete" && playingLevel_) {
+        if (e.category == "activation" && e.detail == "true" && e.subject == "Canvas/LevelComplete" &&
+            playingLevel_) {
             ++completed_;
             logInfo("autopilot: level " + std::to_string(playingNumber_) + " complete");
             playingLevel_ = false;
@@ -20,7 +21,9 @@ Autopilot::Autopilot(Runtime& runtime, std::filesystem::path planFolder, int fir
     });
 }
 
-Autopilot::~Autopilot() { runtime_.removeEventListener(listener_); }
+Autopilot::~Autopilot() {
+    runtime_.removeEventListener(listener_);
+}
 
 void Autopilot::startScript(const std::string& text, const std::string& name) {
     script_ = Script();
@@ -37,7 +40,8 @@ void Autopilot::startScript(const std::string& text, const std::string& name) {
 void Autopilot::onScene(const std::string& name) {
     if (name == "MainMenu") {
         if (nextLevel_ > lastLevel_) {
-            logInfo("autopilot: played levels " + std::to_string(firstLevel_) + " to " + std::to_string(lastLevel_));
+            logInfo("autopilot: played levels " + std::to_string(firstLevel_) + " to " +
+                    std::to_string(lastLevel_));
             finished_ = true;
             runtime_.device().quit();
             return;
@@ -91,6 +95,13 @@ void Autopilot::update() {
     if (running_) {
         script_.update(runtime_);
         if (script_.finished()) running_ = false;
+        if (!running_ && playingLevel_) {
+            // The plan is played out and the level is not complete: nothing more will happen.
+            logError("autopilot: level " + std::to_string(playingNumber_) +
+                     " did not complete within its plan");
+            finished_ = true;
+            runtime_.device().quit();
+        }
     }
 }
 

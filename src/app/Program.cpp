@@ -7,6 +7,11 @@
 #define RC_MACHINE_HOOKS
 #endif
 
+#if __has_include("ads/AdmobManager.h") && defined(RC_HAVE_ADS)
+#include "ads/AdmobManager.h"
+#define RC_ADS_MANAGER
+#endif
+
 #include "platform/audio/OpenAlBackend.h"
 #include "platform/render/OffscreenSurface.h"
 #include "platform/render/Window.h"
@@ -25,6 +30,10 @@ std::string Program::defaultContentDir() {
 }
 
 Program::Program(Options options) : options_(std::move(options)) {
+#if defined(RC_ADS_MANAGER)
+    // The SDK-started flag is class-wide for one run; a program in the same process is a new run.
+    AdmobManager::_isInitialized.reset();
+#endif
     RuntimeSettings settings;
     settings.contentDir = options_.contentDir.empty() ? defaultContentDir() : options_.contentDir;
     settings.dataDir =

@@ -5,6 +5,7 @@
 #include "platform/ui/Pressable.h"
 #include "platform/ui/Widgets.h"
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -12,14 +13,17 @@ namespace rc::app {
 
 Object* findPath(Runtime& runtime, const std::string& path) {
     if (Object* o = runtime.scene().findByPath(path)) return o;
-    if (path.find('/') != std::string::npos) return nullptr;
-    // A bare name: the first active object of that name, else the first of any.
+    // A bare name, or a path from a name: the first active match, else the first of any.
+    const size_t slash = path.find('/');
+    const std::string first = path.substr(0, slash);
     Object* any = nullptr;
     Object* active = nullptr;
     runtime.scene().walk([&](Object& o) {
-        if (o.name() != path) return;
-        if (!any) any = &o;
-        if (!active && o.activeInHierarchy()) active = &o;
+        if (active || o.name() != first) return;
+        Object* match = slash == std::string::npos ? &o : o.find(std::string_view(path).substr(slash + 1));
+        if (!match) return;
+        if (!any) any = match;
+        if (match->activeInHierarchy()) active = match;
     });
     return active ? active : any;
 }
@@ -34,10 +38,41 @@ Status Script::load(const std::string& path, Script& out) {
     return {};
 }
 
+/// Reads the condition words after an await's path; an empty string when they are good.
+static std::string parseCondition(const std::vector<std::string>& w, ScriptCondition& out) {
+    using Kind = ScriptCondition::Kind;
+    if (w.empty()) {
+        out.kind = Kind::Active;
+    } else if (w[0] == "inactive" && w.size() == 1) {
+        out.kind = Kind::Inactive;
+    } else if (w[0] == "text" && w.size() >= 2) {
+        out.kind = Kind::Text;
+        for (size_t i = 1; i < w.size(); ++i)
+            out.text += (i > 1 ? " " : "") + w[i];
+    } else if ((w[0] == "x" || w[0] == "y" || w[0] == "z") && w.size() == 3 && (w[1] == "<" || w[1] == ">")) {
+        out.kind = Kind::Position;
+        out.axis = w[0][0] - 'x';
+        out.above = w[1] == ">";
+        char* end = nullptr;
+        out.bound = std::strtod(w[2].c_str(), &end);
+        if (end == w[2].c_str() || *end != '\0' || !std::isfinite(out.bound))
+            return "bad number \"" + w[2] + "\"";
+    } else {
+        return "await <timeout> <object path> [inactive | text <words> | x|y|z <|> <metres>]";
+    }
+    return {};
+}
+
 Status Script::parse(const std::string& text, Script& out) {
     std::istringstream lines(text);
     std::string line;
     int number = 0;
+    struct Block {
+        int line;
+        long times;
+        size_t first; ///< index of the block's first command
+    };
+    std::vector<Block> blocks;
     while (std::getline(lines, line)) {
         ++number;
         if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
@@ -49,6 +84,27 @@ Status Script::parse(const std::string& text, Script& out) {
         auto bad = [&](const std::string& why) {
             return Status::failure("line " + std::to_string(number) + ": " + why);
         };
+        if (w[0] == "repeat") {
+            char* end = nullptr;
+            const long times = w.size() == 2 ? std::strtol(w[1].c_str(), &end, 10) : -1;
+            if (w.size() != 2 || end == w[1].c_str() || *end != '\0' || times < 0 || times > kMaxRepeat)
+                return bad("repeat <times, 0 to " + std::to_string(kMaxRepeat) + ">");
+            blocks.push_back({number, times, out.commands_.size()});
+            continue;
+        }
+        if (w[0] == "end") {
+            if (w.size() != 1) return bad("end takes nothing");
+            if (blocks.empty()) return bad("end without repeat");
+            const Block b = blocks.back();
+            blocks.pop_back();
+            std::vector<ScriptCommand> body(out.commands_.begin() + long(b.first), out.commands_.end());
+            out.commands_.resize(b.first);
+            if (body.size() * size_t(b.times) + out.commands_.size() > kMaxCommands)
+                return bad("the repeats make more than " + std::to_string(kMaxCommands) + " commands");
+            for (long i = 0; i < b.times; ++i)
+                out.commands_.insert(out.commands_.end(), body.begin(), body.end());
+            continue;
+        }
         ScriptCommand c;
         c.line = number;
         if (w[0] == "at") {
@@ -58,7 +114,7 @@ Status Script::parse(const std::string& text, Script& out) {
         } else if (w[0] == "await") {
             c.when = ScriptCommand::When::Await;
         } else {
-            return bad("a command starts with at, after or await");
+            return bad("a command starts with at, after or await (or is repeat or end)");
         }
         if (w.size() < 3) return bad("expected: " + w[0] + " <seconds> <command> ...");
         char* end = nullptr;
@@ -67,8 +123,9 @@ Status Script::parse(const std::string& text, Script& out) {
             return bad("bad seconds \"" + w[1] + "\"");
         if (c.when == ScriptCommand::When::Await) {
             c.verb = "await";
-            c.args.assign(w.begin() + 2, w.end());
-            if (c.args.size() != 1) return bad("await <timeout> <object path>");
+            c.args.assign(w.begin() + 2, w.begin() + 3);
+            if (std::string why = parseCondition({w.begin() + 3, w.end()}, c.until); !why.empty())
+                return bad(why);
         } else {
             c.verb = w[2];
             c.args.assign(w.begin() + 3, w.end());
@@ -87,6 +144,8 @@ Status Script::parse(const std::string& text, Script& out) {
         }
         out.commands_.push_back(std::move(c));
     }
+    if (!blocks.empty())
+        return Status::failure("line " + std::to_string(blocks.back().line) + ": repeat without end");
     return {};
 }
 
@@ -114,12 +173,11 @@ void Script::update(Runtime& rt) {
         const ScriptCommand& c = commands_[next_];
         if (c.when == ScriptCommand::When::Await) {
             if (awaitStarted_ < 0.0) awaitStarted_ = now;
-            Object* o = findPath(rt, c.args[0]);
-            const bool ready = o && o->activeInHierarchy();
+            const bool ready = holds(rt, c);
             if (!ready && now < awaitStarted_ + c.seconds) return;
             if (!ready)
-                logError("script line " + std::to_string(c.line) + ": \"" + c.args[0] +
-                         "\" not active after " + std::to_string(c.seconds) + " s");
+                logError("script line " + std::to_string(c.line) + ": " + describe(c) + " after " +
+                         std::to_string(c.seconds) + " s");
             awaitStarted_ = -1.0;
             lastTime_ = now;
             ++next_;
@@ -131,6 +189,48 @@ void Script::update(Runtime& rt) {
         ++next_;
         run(rt, c);
     }
+}
+
+bool Script::holds(Runtime& rt, const ScriptCommand& c) {
+    using Kind = ScriptCondition::Kind;
+    Object* o = findPath(rt, c.args[0]);
+    switch (c.until.kind) {
+    case Kind::Active:
+        return o && o->activeInHierarchy();
+    case Kind::Inactive:
+        return !o || !o->activeInHierarchy();
+    case Kind::Text: {
+        // What a player reads: the text of a shown Text.
+        const Text* t = o && o->activeInHierarchy() ? o->getComponent<Text>() : nullptr;
+        return t && t->text == c.until.text;
+    }
+    case Kind::Position: {
+        if (!o) return false;
+        const double v = o->transform().position()[c.until.axis];
+        return c.until.above ? v > c.until.bound : v < c.until.bound;
+    }
+    }
+    return false;
+}
+
+std::string Script::describe(const ScriptCommand& c) {
+    using Kind = ScriptCondition::Kind;
+    const std::string who = "\"" + c.args[0] + "\"";
+    switch (c.until.kind) {
+    case Kind::Active:
+        return who + " not active";
+    case Kind::Inactive:
+        return who + " still active";
+    case Kind::Text:
+        return who + " does not show \"" + c.until.text + "\"";
+    case Kind::Position: {
+        std::ostringstream bound;
+        bound << c.until.bound;
+        return who + " not at " + std::string(1, char('x' + c.until.axis)) + (c.until.above ? " > " : " < ") +
+               bound.str();
+    }
+    }
+    return who;
 }
 
 void Script::tap(Runtime& rt, const Object& o, const std::string& what) {

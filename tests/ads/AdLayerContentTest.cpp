@@ -9,6 +9,7 @@
 #include "flow/LevelFlowTypes.h"
 #include "platform/ads/SandboxAdSettings.h"
 #include "platform/audio/Audio.h"
+#include "platform/render/RenderTypes.h"
 
 #include <algorithm>
 
@@ -38,6 +39,7 @@ class AdLayerContent : public ::testing::Test {
         registerFrontEndTypes(types);
         registerAdsTypes(types);
         registerAnalyticsTypes(types);
+        rc::registerRenderTypes(types); // the menus' help and UI-scale pieces
         ASSERT_TRUE(ctx.runtime().scenes().loadBuildList(kContent / "build.json").ok);
         rc::ads::SandboxAdSettings settings;
         const rc::Status s = rc::ads::SandboxAdSettings::fromFile(kContent / "ads_sandbox.json", settings);

@@ -3,6 +3,8 @@
 // player can go splash -> menu -> mode -> level -> loading -> level 1 ->
 // completion -> next level -> main menu by tapping the buttons the files define
 // (the machines' own play is in tests/machines and the autopilot's end-to-end run).
+// The help panel (menu and pause) and the UI-scale slider of the settings are
+// checked as a player meets them, with the layout measured at 1280 x 720.
 #include "ads/AdsController.h"
 #include "app/GameTypes.h"
 #include "flow/GameManager.h"
@@ -14,12 +16,21 @@
 #include "machines/MachineTypes.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/FontAtlas.h"
+#include "platform/render/InputRouter.h"
+#include "platform/render/KeyBindings.h"
+#include "platform/render/KeyHelpText.h"
+#include "platform/render/RendererSettings.h"
+#include "platform/render/TextLayout.h"
+#include "platform/render/UiLayout.h"
+#include "platform/render/UiScaleSettings.h"
 #include "platform/vehicle/VehicleController.h"
 #include "platform/ui/Widgets.h"
 #include "support/RuntimeTestContext.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -164,7 +175,7 @@ TEST(FrontEndContent, TheMenuPanelsAreWiredAsTheFlowExpects) {
     EXPECT_TRUE(settings->bgMusic && settings->Sound && settings->bgSource && settings->touchBtn &&
                 settings->steeringBtn && settings->tiltBtn);
     EXPECT_EQ(run.ctx.runtime().store().getInt(PrefKeys::kFirst), 1); // before any level is played
-    for (const char* closed : {"ModeSelection", "LevelSelection", "Loading", "ExitPanel", "SettingsPanel"})
+    for (const char* closed : {"ModeSelection", "LevelSelection", "Loading", "ExitPanel", "SettingsPanel", "Help"})
         EXPECT_FALSE(run.active(std::string("Canvas/") + closed)) << closed;
     EXPECT_TRUE(run.active("Canvas/MainMenu"));
 }
@@ -242,6 +253,177 @@ TEST(FrontEndContent, PauseHoldsTheMachineAndResumeReleasesIt) {
     run.tap("Canvas/HUD/PauseButton");
     run.tap("Canvas/Pause/MainMenuButton");
     EXPECT_TRUE(run.sceneIs("MainMenu", 1.0));
+    EXPECT_EQ(run.errors(), 0);
+}
+
+/// Where an object lies in the layout of its canvas (canvas units), at the reference 1280 x 720.
+struct Placed {
+    glm::vec4 rect{0.0f};
+    float pixelsPerUnit = 0.0f;
+    bool found = false;
+};
+Placed placed(rc::Scene& scene, const rc::Object* object, const rc::UiScaleSettings& scale,
+              glm::ivec2 framebuffer = {1280, 720}) {
+    Placed p;
+    for (const auto& canvas : rc::UiLayout::build(scene, framebuffer, scale))
+        for (const auto& node : canvas.nodes)
+            if (node.object == object) {
+                p.rect = node.rect;
+                p.pixelsPerUnit = canvas.frame.scale;
+                p.found = true;
+            }
+    return p;
+}
+
+bool overlap(const glm::vec4& a, const glm::vec4& b) {
+    return a.x < b.x + b.z && b.x < a.x + a.z && a.y < b.y + b.w && b.y < a.y + a.w;
+}
+
+/// Presses and lets go of a key in one frame, as a player taps it.
+void tapKey(RuntimeTestContext& ctx, rc::InputRouter& router, rc::Key key) {
+    router.keyDown(key);
+    router.keyUp(key);
+    ctx.stepFrame();
+}
+
+TEST(FrontEndContent, HelpFromTheMenuListsEveryBindingAndEscapeClosesIt) {
+    ContentRun run;
+    rc::InputRouter router(run.ctx.runtime());
+    ASSERT_TRUE(run.ctx.runtime().scenes().loadNow(1).ok);
+    run.ctx.stepFrame();
+    run.tap("Canvas/MainMenu/HelpButton");
+    EXPECT_TRUE(run.active("Canvas/Help"));
+    EXPECT_FALSE(run.active("Canvas/MainMenu"));
+
+    struct Column {
+        const char* path;
+        rc::KeyHelpColumn column;
+    };
+    for (const Column& c : {Column{"Canvas/Help/Table/Actions", rc::KeyHelpColumn::Action},
+                            Column{"Canvas/Help/Table/Keys", rc::KeyHelpColumn::Keys},
+                            Column{"Canvas/Help/Table/Gamepad", rc::KeyHelpColumn::Gamepad}}) {
+        rc::Object* o = run.at(c.path);
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->getComponent<rc::Text>()->text, rc::KeyHelpText::columnText(c.column)) << c.path;
+    }
+    const std::string keys = run.at("Canvas/Help/Table/Keys")->getComponent<rc::Text>()->text;
+    for (const rc::KeyBinding& b : rc::KeyBindings::table())
+        EXPECT_NE(keys.find(rc::KeyBindings::keysText(b)), std::string::npos) << b.action;
+
+    tapKey(run.ctx, router, rc::Key::Escape);
+    EXPECT_FALSE(run.active("Canvas/Help"));
+    EXPECT_TRUE(run.active("Canvas/MainMenu"));
+    EXPECT_EQ(run.errors(), 0);
+}
+
+TEST(FrontEndContent, TheHelpTableFitsItsPanelAt1280x720) {
+    ContentRun run;
+    ASSERT_TRUE(run.ctx.runtime().scenes().loadNow(1).ok);
+    run.ctx.stepFrame();
+    run.tap("Canvas/MainMenu/HelpButton");
+    const rc::UiScaleSettings scale(run.ctx.runtime());
+    rc::FontAtlas atlas;
+    const rc::RendererSettings fonts;
+    ASSERT_TRUE(atlas.loadFace(0, fonts.regularFont) && atlas.loadFace(1, fonts.boldFont));
+    const size_t rows = rc::KeyBindings::table().size();
+
+    std::vector<glm::vec4> body;
+    for (const char* column : {"Actions", "Keys", "Gamepad"}) {
+        rc::Object* o = run.at(std::string("Canvas/Help/Table/") + column);
+        ASSERT_NE(o, nullptr);
+        const Placed p = placed(run.ctx.scene(), o, scale);
+        ASSERT_TRUE(p.found) << column;
+        ASSERT_FLOAT_EQ(p.pixelsPerUnit, 1.0f);
+        const rc::Text* text = o->getComponent<rc::Text>();
+        const rc::TextBlock block = rc::TextLayout::layout(atlas, text->bold ? 1 : 0, text->text, text->fontSize,
+                                                          p.rect, text->alignment);
+        // One line per binding (nothing wraps, so the three columns' rows line up) at the size asked.
+        EXPECT_EQ(size_t(block.lines), rows) << column;
+        EXPECT_FLOAT_EQ(block.pixelSize, text->fontSize) << column << " had to shrink";
+        EXPECT_GE(text->fontSize, 20.0f) << column;
+        EXPECT_GE(p.rect.x, 0.0f) << column;
+        EXPECT_LE(p.rect.x + p.rect.z, 1280.0f) << column;
+        for (const glm::vec4& other : body)
+            EXPECT_FALSE(overlap(p.rect, other)) << column << " overlaps another column";
+        body.push_back(p.rect);
+    }
+    for (const char* around : {"Canvas/Help/Table/ActionHeader", "Canvas/Help/Table/Pointer",
+                               "Canvas/Help/CloseButton"}) {
+        const Placed p = placed(run.ctx.scene(), run.at(around), scale);
+        ASSERT_TRUE(p.found) << around;
+        EXPECT_GE(p.rect.y, 0.0f) << around;
+        EXPECT_LE(p.rect.y + p.rect.w, 720.0f) << around;
+        for (const glm::vec4& column : body)
+            EXPECT_FALSE(overlap(p.rect, column)) << around << " overlaps the table";
+    }
+}
+
+TEST(FrontEndContent, HelpFromThePauseReturnsToThePause) {
+    ContentRun run;
+    rc::InputRouter router(run.ctx.runtime());
+    run.ctx.runtime().store().setInt(PrefKeys::kLevel, 1);
+    ASSERT_TRUE(run.ctx.runtime().scenes().loadNow(2).ok);
+    run.ctx.simulate(0.5);
+    run.tap("Canvas/HUD/PauseButton");
+    ASSERT_TRUE(run.active("Canvas/Pause"));
+    run.tap("Canvas/Pause/HelpButton");
+    EXPECT_TRUE(run.active("Canvas/Help"));
+    EXPECT_FALSE(run.active("Canvas/Pause"));
+    EXPECT_EQ(run.at("Canvas/Help/Table/Actions")->getComponent<rc::Text>()->text,
+              rc::KeyHelpText::columnText(rc::KeyHelpColumn::Action));
+    tapKey(run.ctx, router, rc::Key::Escape); // the help's close button, not the HUD's pause
+    EXPECT_FALSE(run.active("Canvas/Help"));
+    EXPECT_TRUE(run.active("Canvas/Pause"));
+    run.tap("Canvas/Pause/HelpButton");
+    run.tap("Canvas/Help/CloseButton");
+    EXPECT_TRUE(run.active("Canvas/Pause"));
+    run.tap("Canvas/Pause/ResumeButton");
+    EXPECT_FALSE(run.active("Canvas/Pause"));
+    EXPECT_EQ(run.errors(), 0);
+}
+
+TEST(FrontEndContent, TheUiScaleIsRestoredAtStartUpAndSetInTheSettings) {
+    ContentRun run;
+    rc::UiScaleSettings& scale = rc::UiScaleSettings::of(run.ctx.runtime());
+    run.ctx.runtime().store().setFloat("uiScale", 1.3f);
+    ASSERT_TRUE(run.ctx.runtime().scenes().loadNow(0).ok);
+    run.ctx.stepFrame();
+    EXPECT_NEAR(scale.uiScale(), 1.3f, 1e-5f); // the splash applies it
+    ASSERT_TRUE(run.sceneIs("MainMenu", 4.0));
+    run.ctx.stepFrame();
+
+    run.tap("Canvas/MainMenu/SettingsButton");
+    ASSERT_TRUE(run.active("Canvas/SettingsPanel"));
+    rc::Object* row = run.at("Canvas/SettingsPanel/UiScaleSlider");
+    ASSERT_NE(row, nullptr);
+    rc::Slider* slider = row->getComponent<rc::Slider>();
+    ASSERT_NE(slider, nullptr);
+    EXPECT_NEAR(slider->value(), 1.3f, 1e-5f);
+    EXPECT_EQ(run.at("Canvas/SettingsPanel/UiScaleValue")->getComponent<rc::Text>()->text, "130%");
+
+    slider->setValue(0.74f);
+    EXPECT_NEAR(scale.uiScale(), 0.7f, 1e-5f);
+    EXPECT_NEAR(run.ctx.runtime().store().getFloat("uiScale"), 0.7f, 1e-5f);
+
+    // Dragging it changes the canvas units under the pointer: its span in pixels must not change,
+    // or the thumb would run from the pointer. Checked on two window shapes.
+    for (glm::ivec2 window : {glm::ivec2(1280, 720), glm::ivec2(1920, 1200)}) {
+        glm::vec4 first{0.0f};
+        for (float s : {0.5f, 1.0f, 1.6f, 2.0f}) {
+            scale.setUiScale(s);
+            const Placed p = placed(run.ctx.scene(), row, scale, window);
+            ASSERT_TRUE(p.found);
+            const glm::vec4 pixels = p.rect * p.pixelsPerUnit;
+            if (s == 0.5f) first = pixels;
+            EXPECT_NEAR(pixels.x, first.x, 0.5f) << "scale " << s;
+            EXPECT_NEAR(pixels.z, first.z, 0.5f) << "scale " << s;
+        }
+    }
+
+    run.tap("Canvas/SettingsPanel/ResetButton");
+    EXPECT_FLOAT_EQ(scale.uiScale(), 1.0f);
+    EXPECT_FLOAT_EQ(run.ctx.runtime().store().getFloat("uiScale"), 1.0f);
+    EXPECT_FLOAT_EQ(slider->value(), 1.0f);
     EXPECT_EQ(run.errors(), 0);
 }
 

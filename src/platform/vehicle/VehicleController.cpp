@@ -178,13 +178,15 @@ void VehicleController::drive(float dt) {
     if (brake > 0.0f && forward > kRollingForward) {
         brakeForce = brake * settings_.brakeForce;
         throttleInput_ = throttle;
-    } else if (throttle != 0.0f) {
-        driveForce =
-            throttle * settings_.engineForce * (throttle < 0.0f ? settings_.reverseForceScale : 1.0f);
+    } else if (throttle > 0.0f) {
+        driveForce = throttle * settings_.engineForce;
         throttleInput_ = throttle;
-    } else if (brake > 0.0f) {
-        driveForce = -brake * settings_.engineForce * settings_.reverseForceScale;
-        throttleInput_ = -brake;
+    } else if (throttle < 0.0f || brake > 0.0f) {
+        // Backwards: a negative throttle and the brake both ask for it, and the stronger wins, so
+        // that a small leftover of a throttle running down does not mask the brake.
+        const float back = std::max(-throttle, brake);
+        driveForce = -back * settings_.engineForce * settings_.reverseForceScale;
+        throttleInput_ = -back;
     } else {
         throttleInput_ = 0.0f;
         brakeForce = glm::length(velocity) < kHoldBelow ? settings_.brakeForce : settings_.rollingResistance;

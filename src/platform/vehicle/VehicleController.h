@@ -10,7 +10,8 @@
 ///     ControlSettings for its input record (with none, the record is kept);
 ///  2. throttle drives forward (a negative one backwards); brake slows the
 ///     machine while it rolls forward and drives it backwards from a standstill
-///     (up to `reverseSpeedScale` of the top speed); the handbrake holds the
+///     (up to `reverseSpeedScale` of the top speed; with a negative throttle as
+///     well, the stronger of the two drives it back); the handbrake holds the
 ///     handbrake wheels; boost adds engine force on machines that have one;
 ///     steering turns the steered wheels, or, on a tracked machine, turns the
 ///     whole machine on the spot by skidding; without throttle or brake a

@@ -150,6 +150,29 @@ TEST_F(VehicleTest, BrakeSlowsAMovingMachineThenDrivesItBackwards) {
     EXPECT_LE(v.speedKmh(), v.topSpeedKmh() * v.settings().reverseSpeedScale + 0.5f);
 }
 
+struct Backwards {
+    float throttle;
+    float brake;
+    float drive; ///< the expected throttle reading
+};
+
+class BackwardsTest : public VehicleTest, public ::testing::WithParamInterface<Backwards> {};
+
+// The touch gas leaves its boost a frame below 0 when it runs down: the brake must still reverse.
+TEST_P(BackwardsTest, FromAStandstillTheStrongerOfBrakeAndBackwardThrottleDrivesItBack) {
+    VehicleController& v = settled();
+    v.input().throttle = GetParam().throttle;
+    v.input().brake = GetParam().brake;
+    ctx.simulate(3.0);
+    EXPECT_FLOAT_EQ(v.throttleInput(), GetParam().drive);
+    EXPECT_LT(v.forwardSpeedKmh(), GetParam().drive * 4.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, BackwardsTest,
+                         ::testing::Values(Backwards{-1.0f / 60.0f, 1.0f, -1.0f},
+                                           Backwards{-0.5f, 0.25f, -0.5f}, Backwards{-0.5f, 0.0f, -0.5f},
+                                           Backwards{0.0f, 0.5f, -0.5f}));
+
 TEST_F(VehicleTest, HandbrakeStopsItSoonerThanRolling) {
     auto stoppingDistance = [&](float handbrake) {
         VehicleController& v = settled({handbrake > 0 ? 10.0f : -10.0f, 1.0f, 0.0f});
