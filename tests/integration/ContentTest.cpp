@@ -11,9 +11,9 @@
 #include "flow/LevelSelection.h"
 #include "flow/Preferences.h"
 #include "flow/Settings.h"
+#include "machines/MachineTypes.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Object.h"
-#include "machines/MachineTypes.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/render/FontAtlas.h"
@@ -24,8 +24,8 @@
 #include "platform/render/TextLayout.h"
 #include "platform/render/UiLayout.h"
 #include "platform/render/UiScaleSettings.h"
-#include "platform/vehicle/VehicleController.h"
 #include "platform/ui/Widgets.h"
+#include "platform/vehicle/VehicleController.h"
 #include "support/RuntimeTestContext.h"
 
 #include <gtest/gtest.h>
@@ -175,7 +175,8 @@ TEST(FrontEndContent, TheMenuPanelsAreWiredAsTheFlowExpects) {
     EXPECT_TRUE(settings->bgMusic && settings->Sound && settings->bgSource && settings->touchBtn &&
                 settings->steeringBtn && settings->tiltBtn);
     EXPECT_EQ(run.ctx.runtime().store().getInt(PrefKeys::kFirst), 1); // before any level is played
-    for (const char* closed : {"ModeSelection", "LevelSelection", "Loading", "ExitPanel", "SettingsPanel", "Help"})
+    for (const char* closed :
+         {"ModeSelection", "LevelSelection", "Loading", "ExitPanel", "SettingsPanel", "Help"})
         EXPECT_FALSE(run.active(std::string("Canvas/") + closed)) << closed;
     EXPECT_TRUE(run.active("Canvas/MainMenu"));
 }
@@ -335,8 +336,8 @@ TEST(FrontEndContent, TheHelpTableFitsItsPanelAt1280x720) {
         ASSERT_TRUE(p.found) << column;
         ASSERT_FLOAT_EQ(p.pixelsPerUnit, 1.0f);
         const rc::Text* text = o->getComponent<rc::Text>();
-        const rc::TextBlock block = rc::TextLayout::layout(atlas, text->bold ? 1 : 0, text->text, text->fontSize,
-                                                          p.rect, text->alignment);
+        const rc::TextBlock block = rc::TextLayout::layout(atlas, text->bold ? 1 : 0, text->text,
+                                                           text->fontSize, p.rect, text->alignment);
         // One line per binding (nothing wraps, so the three columns' rows line up) at the size asked.
         EXPECT_EQ(size_t(block.lines), rows) << column;
         EXPECT_FLOAT_EQ(block.pixelSize, text->fontSize) << column << " had to shrink";
@@ -347,8 +348,8 @@ TEST(FrontEndContent, TheHelpTableFitsItsPanelAt1280x720) {
             EXPECT_FALSE(overlap(p.rect, other)) << column << " overlaps another column";
         body.push_back(p.rect);
     }
-    for (const char* around : {"Canvas/Help/Table/ActionHeader", "Canvas/Help/Table/Pointer",
-                               "Canvas/Help/CloseButton"}) {
+    for (const char* around :
+         {"Canvas/Help/Table/ActionHeader", "Canvas/Help/Table/Pointer", "Canvas/Help/CloseButton"}) {
         const Placed p = placed(run.ctx.scene(), run.at(around), scale);
         ASSERT_TRUE(p.found) << around;
         EXPECT_GE(p.rect.y, 0.0f) << around;
@@ -418,6 +419,27 @@ TEST(FrontEndContent, TheUiScaleIsRestoredAtStartUpAndSetInTheSettings) {
             EXPECT_NEAR(pixels.x, first.x, 0.5f) << "scale " << s;
             EXPECT_NEAR(pixels.z, first.z, 0.5f) << "scale " << s;
         }
+    }
+
+    // At either end of the range a player can still reach the slider to undo the choice,
+    // and the buttons that lead to it and away from it.
+    rc::InputRouter router(run.ctx.runtime());
+    auto reachable = [&](const char* path) {
+        rc::Object* o = run.at(path);
+        const Placed p = placed(run.ctx.scene(), o, scale);
+        if (!p.found) return false;
+        const glm::vec2 centre =
+            glm::vec2(p.rect.x + p.rect.z * 0.5f, p.rect.y + p.rect.w * 0.5f) * p.pixelsPerUnit;
+        const rc::InputRouter::Hit hit = router.hitTest({centre.x, 720.0f - centre.y});
+        return hit.control && &hit.control->object() == o;
+    };
+    for (float s : {rc::UiScaleSettings::kMinScale, rc::UiScaleSettings::kMaxScale}) {
+        scale.setUiScale(s);
+        EXPECT_TRUE(reachable("Canvas/SettingsPanel/UiScaleSlider")) << "scale " << s;
+        EXPECT_TRUE(reachable("Canvas/SettingsPanel/CloseButton")) << "scale " << s;
+        run.tap("Canvas/SettingsPanel/CloseButton");
+        EXPECT_TRUE(reachable("Canvas/MainMenu/SettingsButton")) << "scale " << s;
+        run.tap("Canvas/MainMenu/SettingsButton");
     }
 
     run.tap("Canvas/SettingsPanel/ResetButton");

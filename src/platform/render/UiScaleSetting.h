@@ -58,8 +58,8 @@ class UiScaleSetting : public Component {
   private:
     void show(float scale);
 
-    int listener_ = 0;           ///< id of the listener on `slider`, 0 when none
-    Handle<Slider> listenedTo_;  ///< the slider that listener is on
+    int listener_ = 0;          ///< id of the listener on `slider`, 0 when none
+    Handle<Slider> listenedTo_; ///< the slider that listener is on
 };
 
 } // namespace rc

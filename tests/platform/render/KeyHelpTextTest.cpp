@@ -54,7 +54,8 @@ TEST(KeyHelpText, EachColumnHasOneLinePerActionInTableOrder) {
         const auto lines = linesOf(text);
         ASSERT_EQ(lines.size(), table.size()) << c.name;
         for (size_t i = 0; i < table.size(); ++i)
-            EXPECT_EQ(lines[i], c.expected(table[i])) << c.name << " row " << i << " (" << table[i].action << ")";
+            EXPECT_EQ(lines[i], c.expected(table[i]))
+                << c.name << " row " << i << " (" << table[i].action << ")";
     }
     // The rows the player needs most, as they read in the panel.
     EXPECT_NE(KeyHelpText::columnText(KeyHelpColumn::Keys).find("Escape / P"), std::string::npos);

@@ -107,7 +107,8 @@ TEST(ReadmeControls, TheTableListsEveryBindingWithItsKeysAndGamepadControls) {
     ASSERT_EQ(rows.size(), expected.size()) << "the README's Controls table has " << rows.size()
                                             << " rows, the KeyBindings table " << expected.size();
     for (size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(show(rows[i]), show(expected[i])) << "row " << i << " (" << KeyBindings::table()[i].action << ")";
+        EXPECT_EQ(show(rows[i]), show(expected[i]))
+            << "row " << i << " (" << KeyBindings::table()[i].action << ")";
 }
 
 TEST(ReadmeControls, TheSectionCoversPointerFullscreenAndEscape) {
