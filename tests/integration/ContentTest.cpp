@@ -378,18 +378,20 @@ TEST(FrontEndContent, HelpFromThePauseReturnsToThePause) {
     run.tap("Canvas/Pause/HelpButton");
     run.tap("Canvas/Help/CloseButton");
     EXPECT_TRUE(run.active("Canvas/Pause"));
-    run.tap("Canvas/Pause/ResumeButton");
+    // Escape on the pause panel resumes, rather than pressing the HUD's pause button again.
+    tapKey(run.ctx, router, rc::Key::Escape);
     EXPECT_FALSE(run.active("Canvas/Pause"));
+    EXPECT_FLOAT_EQ(run.ctx.runtime().time().timeScale, 1.0f);
     EXPECT_EQ(run.errors(), 0);
 }
 
 TEST(FrontEndContent, TheUiScaleIsRestoredAtStartUpAndSetInTheSettings) {
     ContentRun run;
     rc::UiScaleSettings& scale = rc::UiScaleSettings::of(run.ctx.runtime());
-    run.ctx.runtime().store().setFloat("uiScale", 1.3f);
+    run.ctx.runtime().store().setFloat("uiScale", 0.8f);
     ASSERT_TRUE(run.ctx.runtime().scenes().loadNow(0).ok);
     run.ctx.stepFrame();
-    EXPECT_NEAR(scale.uiScale(), 1.3f, 1e-5f); // the splash applies it
+    EXPECT_NEAR(scale.uiScale(), 0.8f, 1e-5f); // the splash applies it
     ASSERT_TRUE(run.sceneIs("MainMenu", 4.0));
     run.ctx.stepFrame();
 
@@ -399,8 +401,8 @@ TEST(FrontEndContent, TheUiScaleIsRestoredAtStartUpAndSetInTheSettings) {
     ASSERT_NE(row, nullptr);
     rc::Slider* slider = row->getComponent<rc::Slider>();
     ASSERT_NE(slider, nullptr);
-    EXPECT_NEAR(slider->value(), 1.3f, 1e-5f);
-    EXPECT_EQ(run.at("Canvas/SettingsPanel/UiScaleValue")->getComponent<rc::Text>()->text, "130%");
+    EXPECT_NEAR(slider->value(), 0.8f, 1e-5f);
+    EXPECT_EQ(run.at("Canvas/SettingsPanel/UiScaleValue")->getComponent<rc::Text>()->text, "80%");
 
     slider->setValue(0.74f);
     EXPECT_NEAR(scale.uiScale(), 0.7f, 1e-5f);
@@ -410,7 +412,7 @@ TEST(FrontEndContent, TheUiScaleIsRestoredAtStartUpAndSetInTheSettings) {
     // or the thumb would run from the pointer. Checked on two window shapes.
     for (glm::ivec2 window : {glm::ivec2(1280, 720), glm::ivec2(1920, 1200)}) {
         glm::vec4 first{0.0f};
-        for (float s : {0.5f, 1.0f, 1.6f, 2.0f}) {
+        for (float s : {0.5f, 0.7f, 0.8f, 1.0f}) {
             scale.setUiScale(s);
             const Placed p = placed(run.ctx.scene(), row, scale, window);
             ASSERT_TRUE(p.found);

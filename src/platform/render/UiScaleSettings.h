@@ -4,9 +4,10 @@
 /// scaled to the framebuffer keeping its aspect: `Expand` (default) picks the
 /// smaller of width and height ratios, so the whole reference area stays
 /// visible and the canvas grows along the longer side; `MatchWidth` /
-/// `MatchHeight` always follow that side. `uiScale` (0.5..2, the player's
-/// UI-scale setting) enlarges every widget on top of that; the canvas then
-/// has fewer units across, and anchors lay it out again.
+/// `MatchHeight` always follow that side. `uiScale` (0.5..1, the player's
+/// UI-scale setting) shrinks every widget on top of that; the canvas then
+/// has more units across, and anchors lay it out again (more of the scene shows
+/// around the controls on a large screen).
 ///
 /// One per runtime (`UiScaleSettings::of(runtime)`): the renderer draws with it
 /// and the input router hit-tests with it, so both always agree.
@@ -30,7 +31,9 @@ class UiScaleSettings {
     void setUiScale(float scale);
 
     static constexpr float kMinScale = 0.5f;
-    static constexpr float kMaxScale = 2.0f;
+    /// Not above 1: the screens are laid out to fill the reference area, so a
+    /// larger scale would push them past the window's edges.
+    static constexpr float kMaxScale = 1.0f;
 
   private:
     float uiScale_ = 1.0f;

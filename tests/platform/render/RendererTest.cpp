@@ -365,7 +365,7 @@ TEST(RendererUi, TextIsDrawnInsideItsRectangle) {
     EXPECT_LT(luminance(none.at(160, 90)), 0.05f);
 }
 
-TEST(RendererUi, UiScaleMakesWidgetsBigger) {
+TEST(RendererUi, UiScaleMakesWidgetsSmaller) {
     UiScene s;
     ASSERT_TRUE(s.ready());
     Object& o = addWidget(s.scene(), "Centre", s.canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
@@ -378,8 +378,8 @@ TEST(RendererUi, UiScaleMakesWidgetsBigger) {
         return n;
     };
     EXPECT_NEAR(width(), 50, 2);
-    UiScaleSettings::of(s.ctx.runtime()).setUiScale(1.5f);
-    EXPECT_NEAR(width(), 75, 2);
+    UiScaleSettings::of(s.ctx.runtime()).setUiScale(0.5f);
+    EXPECT_NEAR(width(), 25, 2);
 }
 
 TEST(RendererUi, BuiltInSpritesDrawTheirShapes) {

@@ -89,15 +89,15 @@ TEST(UiLayout, AnchorsFollowAnotherAspect) {
     EXPECT_NEAR(px.y + px.w, 768.0f - 8.0f, 1e-3f);
 }
 
-TEST(UiLayout, UiScaleEnlargesWidgetsAndKeepsCornersInside) {
+TEST(UiLayout, UiScaleShrinksWidgetsAndKeepsCornersInside) {
     LayoutScene s;
-    UiScaleSettings::of(s.ctx.runtime()).setUiScale(1.25f);
+    UiScaleSettings::of(s.ctx.runtime()).setUiScale(0.8f);
     const UiCanvasLayout l = s.layout({1280, 720});
-    EXPECT_FLOAT_EQ(l.frame.scale, 1.25f);
-    EXPECT_NEAR(l.frame.size.x, 1024.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(l.frame.scale, 0.8f);
+    EXPECT_NEAR(l.frame.size.x, 1600.0f, 1e-3f);
     const glm::vec4 px = l.frame.toPixels(*rectOf(l, "TopRight"));
-    EXPECT_NEAR(px.z, 250.0f, 1e-3f);
-    EXPECT_NEAR(px.x + px.z, 1280.0f - 12.5f, 1e-3f);
+    EXPECT_NEAR(px.z, 160.0f, 1e-3f);
+    EXPECT_NEAR(px.x + px.z, 1280.0f - 8.0f, 1e-3f);
     // Out-of-range values are kept within bounds.
     UiScaleSettings::of(s.ctx.runtime()).setUiScale(10.0f);
     EXPECT_FLOAT_EQ(UiScaleSettings::of(s.ctx.runtime()).uiScale(), UiScaleSettings::kMaxScale);

@@ -38,13 +38,13 @@ struct ScaleRow {
 
 TEST(UiScaleSetting, RestoresTheStoredScaleWhenCreated) {
     ScaleRow row;
-    row.store().setFloat("uiScale", 1.5f);
+    row.store().setFloat("uiScale", 0.7f);
     row.create();
-    EXPECT_FLOAT_EQ(row.scale(), 1.5f);
-    EXPECT_FLOAT_EQ(row.slider->value(), 1.5f);
+    EXPECT_FLOAT_EQ(row.scale(), 0.7f);
+    EXPECT_FLOAT_EQ(row.slider->value(), 0.7f);
     EXPECT_FLOAT_EQ(row.slider->minValue, UiScaleSettings::kMinScale);
     EXPECT_FLOAT_EQ(row.slider->maxValue, UiScaleSettings::kMaxScale);
-    EXPECT_EQ(row.value->text, "150%");
+    EXPECT_EQ(row.value->text, "70%");
 }
 
 TEST(UiScaleSetting, WithNothingStoredItKeepsTheScaleAndWritesNothing) {
@@ -62,7 +62,7 @@ TEST(UiScaleSetting, AStoredValueIsSnappedAndClampedAndANonNumberIgnored) {
         float stored;
         float expected;
     };
-    const Case cases[] = {{7.0f, 2.0f}, {0.1f, 0.5f}, {1.26f, 1.3f}, {-3.0f, 0.5f}, {1.0f, 1.0f}};
+    const Case cases[] = {{7.0f, 1.0f}, {0.1f, 0.5f}, {0.86f, 0.9f}, {-3.0f, 0.5f}, {1.0f, 1.0f}};
     for (const Case& c : cases) {
         ScaleRow row;
         row.store().setFloat("uiScale", c.stored);
@@ -71,10 +71,10 @@ TEST(UiScaleSetting, AStoredValueIsSnappedAndClampedAndANonNumberIgnored) {
     }
     for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
         ScaleRow row;
-        UiScaleSettings::of(row.ctx.runtime()).setUiScale(1.2f);
+        UiScaleSettings::of(row.ctx.runtime()).setUiScale(0.8f);
         row.store().setFloat("uiScale", bad);
         row.create();
-        EXPECT_FLOAT_EQ(row.scale(), 1.2f);
+        EXPECT_FLOAT_EQ(row.scale(), 0.8f);
         EXPECT_TRUE(row.ctx.logged("is no number")) << bad;
     }
     ScaleRow wrongType;
@@ -89,8 +89,8 @@ TEST(UiScaleSetting, MovingTheSliderAppliesSnapsAndStoresTheScale) {
         float slid;
         float expected;
     };
-    // The slider's own range keeps it inside 0.5..2; steps of 0.1 from 0.5.
-    const Case cases[] = {{1.26f, 1.3f}, {0.5f, 0.5f}, {2.0f, 2.0f}, {0.74f, 0.7f}, {1.0f, 1.0f}};
+    // The slider's own range keeps it inside 0.5..1; steps of 0.1 from 0.5.
+    const Case cases[] = {{0.86f, 0.9f}, {0.5f, 0.5f}, {1.0f, 1.0f}, {0.74f, 0.7f}, {0.96f, 1.0f}};
     ScaleRow row;
     row.create();
     for (const Case& c : cases) {
@@ -99,16 +99,16 @@ TEST(UiScaleSetting, MovingTheSliderAppliesSnapsAndStoresTheScale) {
         EXPECT_NEAR(row.store().getFloat("uiScale", -1.0f), c.expected, 1e-5f) << "slid to " << c.slid;
         EXPECT_NEAR(row.slider->value(), c.expected, 1e-5f) << "the thumb shows the applied step";
     }
-    row.slider->setValue(1.26f);
-    EXPECT_EQ(row.value->text, "130%");
+    row.slider->setValue(0.86f);
+    EXPECT_EQ(row.value->text, "90%");
 }
 
 TEST(UiScaleSetting, SetScaleClampsAndIgnoresNonNumbersAndResetGoesBackToOne) {
     ScaleRow row;
     row.create();
     row.setting->SetScale(3.0f);
-    EXPECT_FLOAT_EQ(row.scale(), 2.0f);
-    EXPECT_FLOAT_EQ(row.store().getFloat("uiScale"), 2.0f);
+    EXPECT_FLOAT_EQ(row.scale(), 1.0f);
+    EXPECT_FLOAT_EQ(row.store().getFloat("uiScale"), 1.0f);
     row.setting->SetScale(0.2f);
     EXPECT_FLOAT_EQ(row.scale(), 0.5f);
     row.setting->SetScale(std::nanf(""));
@@ -131,14 +131,14 @@ TEST(UiScaleSetting, AValueStoredByOneRunIsAppliedByTheNext) {
         auto* slider = first.scene().createObject("Slider", &o).addComponent<Slider>();
         o.addComponent<UiScaleSetting>()->slider = slider->handleAs<Slider>();
         o.setActive(true);
-        slider->setValue(1.4f);
+        slider->setValue(0.6f);
         ASSERT_TRUE(first.runtime().store().save());
     }
     {
         RuntimeTestContext second(settings);
         EXPECT_FLOAT_EQ(UiScaleSettings::of(second.runtime()).uiScale(), 1.0f); // a fresh run starts at 1
         second.scene().createObject("StartUp").addComponent<UiScaleSetting>();
-        EXPECT_NEAR(UiScaleSettings::of(second.runtime()).uiScale(), 1.4f, 1e-5f);
+        EXPECT_NEAR(UiScaleSettings::of(second.runtime()).uiScale(), 0.6f, 1e-5f);
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
