@@ -55,6 +55,8 @@ Program::Program(Options options) : options_(std::move(options)) {
 
 Program::~Program() {
     if (runtime_) runtime_->shutdown(); // persists the store while the trace still listens
+    // Everything that listens to the runtime or is one of its systems goes before it.
+    autopilot_.reset();
     renderer_.reset();
     input_.reset();
     surface_.reset();

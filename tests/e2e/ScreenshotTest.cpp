@@ -62,11 +62,15 @@ TEST(WindowUnderXvfb, TappingPlayOpensModeSelectionAndTheFrameShowsItsPanels) {
                   "await 10 Canvas/ModeSelection/Mode1Button\n";
     }
     const std::string shot = (dir / "mode.png").string();
-    const std::string cmd = "xvfb-run -a -s '-screen 0 1600x900x24' " + std::string(ROADCREW_BIN) +
-                            " --size 1280x720 --data-dir " + (dir / "data").string() + " --script " +
-                            (dir / "play.txt").string() + " --trace " + (dir / "trace.jsonl").string() +
-                            " --trace-events activation,button --screenshot " + shot + " --at 6 >" +
-                            (dir / "out.txt").string() + " 2>&1";
+    // Leak checking is off for this one process: the X and GL driver libraries it loads allocate
+    // for the life of the process and are unloaded before the leak check can name them. The
+    // program's own code is leak-checked by the headless runs.
+    const std::string cmd =
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" xvfb-run -a -s '-screen 0 1600x900x24' " +
+        std::string(ROADCREW_BIN) + " --size 1280x720 --data-dir " + (dir / "data").string() + " --script " +
+        (dir / "play.txt").string() + " --trace " + (dir / "trace.jsonl").string() +
+        " --trace-events activation,button --screenshot " + shot + " --at 6 >" + (dir / "out.txt").string() +
+        " 2>&1";
     ASSERT_EQ(run(cmd), 0) << readFile(dir / "out.txt");
     const std::string out = readFile(dir / "out.txt");
     EXPECT_EQ(out.find("playing headless"), std::string::npos) << "no window opened:\n" << out;
