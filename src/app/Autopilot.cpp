@@ -1,5 +1,6 @@
 #include "app/Autopilot.h"
 
+#include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 
 #include <fstream>
@@ -22,15 +23,22 @@ Autopilot::Autopilot(Runtime& runtime, std::filesystem::path planFolder, int fir
 }
 
 Autopilot::~Autopilot() {
-    runtime_.removeEventListener(listener_);
+    if (listener_) runtime_.removeEventListener(listener_);
+}
+
+void Autopilot::finish() {
+    // Done with the runtime's events now, while the runtime surely lives.
+    if (listener_) runtime_.removeEventListener(listener_);
+    listener_ = 0;
+    finished_ = true;
+    runtime_.device().quit();
 }
 
 void Autopilot::startScript(const std::string& text, const std::string& name) {
     script_ = Script();
     if (Status s = Script::parse(text, script_); !s) {
         logError("autopilot: " + name + ": " + s.error);
-        finished_ = true;
-        runtime_.device().quit();
+        finish();
         return;
     }
     script_.startAt(runtime_.time().unscaledTime);
@@ -42,8 +50,7 @@ void Autopilot::onScene(const std::string& name) {
         if (nextLevel_ > lastLevel_) {
             logInfo("autopilot: played levels " + std::to_string(firstLevel_) + " to " +
                     std::to_string(lastLevel_));
-            finished_ = true;
-            runtime_.device().quit();
+            finish();
             return;
         }
         const int page = nextLevel_ <= 5 ? 1 : 2;
@@ -66,22 +73,26 @@ void Autopilot::onScene(const std::string& name) {
         std::ifstream in(file);
         if (!in) {
             logError("autopilot: no plan for level " + std::to_string(level) + " (" + file.string() + ")");
-            finished_ = true;
-            runtime_.device().quit();
+            finish();
             return;
         }
         std::ostringstream ss;
         ss << in.rdbuf();
-        // Every plan ends on the completion panel: on to the next level, or back to the menu.
-        std::string text = ss.str() + "\nawait 30 Canvas/LevelComplete\n";
-        nextLevel_ = level + 1;
-        if (level >= lastLevel_ || level >= 10) {
-            text += "after 1 click Canvas/LevelComplete/MainMenuButton\n";
-            nextLevel_ = lastLevel_ + 1;
-        } else {
-            text += "after 1 click Canvas/LevelComplete/NextButton\n";
-        }
-        startScript(text, file.filename().string());
+        // Every plan ends on the completion panel; `leaveLevel` takes it from there.
+        startScript(ss.str() + "\nawait 30 Canvas/LevelComplete\n", file.filename().string());
+        inLevel_ = running_;
+    }
+}
+
+void Autopilot::leaveLevel() {
+    // On to the next level with Next where the panel has it, else through the menu.
+    const bool more = playingNumber_ < lastLevel_;
+    nextLevel_ = more ? playingNumber_ + 1 : lastLevel_ + 1;
+    const Object* next = findPath(runtime_, "Canvas/LevelComplete/NextButton");
+    if (more && next && next->activeInHierarchy()) {
+        startScript("after 1 click Canvas/LevelComplete/NextButton\n", "next level");
+    } else {
+        startScript("after 1 click Canvas/LevelComplete/MainMenuButton\n", "main menu");
     }
 }
 
@@ -92,17 +103,28 @@ void Autopilot::update() {
         pendingScene_.clear();
         onScene(name);
     }
+    const double now = runtime_.time().unscaledTime;
     if (running_) {
         script_.update(runtime_);
-        if (script_.finished()) running_ = false;
-        if (!running_ && playingLevel_) {
-            // The plan is played out and the level is not complete: nothing more will happen.
-            logError("autopilot: level " + std::to_string(playingNumber_) +
-                     " did not complete within its plan");
-            finished_ = true;
-            runtime_.device().quit();
+        if (!script_.finished()) return;
+        running_ = false;
+        idleSince_ = now;
+        if (playingLevel_) {
+            stop("level " + std::to_string(playingNumber_) + " did not complete within its plan");
+        } else if (inLevel_) {
+            inLevel_ = false;
+            leaveLevel();
         }
+        return;
     }
+    // Between scripts the next scene is due; a run that stays put has got stuck.
+    if (now > idleSince_ + kStuckSeconds)
+        stop("no new scene " + std::to_string(int(kStuckSeconds)) + " s after the last script");
+}
+
+void Autopilot::stop(const std::string& why) {
+    logError("autopilot: " + why);
+    finish();
 }
 
 } // namespace rc::app

@@ -5,10 +5,13 @@
 /// (paging right for levels 6 to 10). In the gameplay scene it runs the level's
 /// plan, `content/autopilot/level<N>.txt`, a Script (relative times and awaits
 /// only) that closes the briefing, drives and works the machine like a player
-/// with the on-screen controls, and taps Next on the completion panel. After the
-/// last level (or `lastLevel`) it taps Main Menu and asks the program to quit.
-/// A plan that is missing, or a level that does not complete within its plan,
-/// is logged as an error and the autopilot quits.
+/// with the on-screen controls; the autopilot then waits for the completion
+/// panel and taps Next, or Main Menu where the panel has no Next (the last
+/// levels) and opens the next level from the menu. After `lastLevel` it taps
+/// Main Menu and asks the program to quit. A plan that is missing or does not
+/// parse, a level that does not complete within its plan, and a run that shows
+/// no new scene within `kStuckSeconds` after a script has ended are logged as
+/// errors, and the autopilot quits.
 #pragma once
 
 #include "app/Script.h"
@@ -34,9 +37,17 @@ class Autopilot {
     bool finished() const { return finished_; }
     int levelsCompleted() const { return completed_; }
 
+    static constexpr double kStuckSeconds = 30.0; ///< real seconds without a script or a new scene
+
   private:
     void startScript(const std::string& text, const std::string& name);
     void onScene(const std::string& name);
+    /// From the completion panel to the next level or the menu.
+    void leaveLevel();
+    /// Logs `why` as an error and quits.
+    void stop(const std::string& why);
+    /// Stops listening to the runtime and asks the program to quit.
+    void finish();
 
     Runtime& runtime_;
     std::filesystem::path planFolder_;
@@ -49,8 +60,10 @@ class Autopilot {
     Script script_;
     bool running_ = false;
     bool finished_ = false;
-    bool playingLevel_ = false;
+    bool playingLevel_ = false; ///< in a level that has not completed yet
+    bool inLevel_ = false;      ///< a level's plan runs
     int playingNumber_ = 0;
+    double idleSince_ = 0.0; ///< real time the last script ended
 };
 
 } // namespace rc::app

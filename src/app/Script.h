@@ -21,8 +21,8 @@
 ///
 /// A path without "/" that names no root is looked up as an object name: the
 /// first active object of that name (depth first), else the first of any. A
-/// path whose first name is no root's, e.g. "Hand/Stone4", goes on from the
-/// objects of that first name in the same order: the Stone4 in the Hand.
+/// path that leads from no root, e.g. "Hand/Stone4", goes on in the same way
+/// from the objects named by its first part: the Stone4 in the Hand.
 ///
 /// Commands run in the frame loop before the frame's tick, so they take effect
 /// in that frame. An `await` is tested once a frame (a position is met to within

@@ -1,0 +1,220 @@
+// Script: repeat blocks unrolled at parse time, and awaits that wait on what a
+// player can see — an object shown or hidden, a text, a position — found by
+// root path, bare name or a path from a name.
+#include "app/Script.h"
+
+#include "platform/core/Object.h"
+#include "platform/core/Runtime.h"
+#include "platform/ui/Widgets.h"
+
+#include "support/RuntimeTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using rc::app::Script;
+
+namespace {
+
+/// The words that the `log` commands of a parsed script would print, in order.
+std::vector<std::string> logged(const Script& s) {
+    std::vector<std::string> out;
+    for (const auto& c : s.commands())
+        if (c.verb == "log") out.push_back(c.args[0]);
+    return out;
+}
+
+struct ScriptRun : ::testing::Test {
+    rc::test::RuntimeTestContext ctx;
+    Script script;
+
+    void load(const std::string& text) {
+        rc::Status s = Script::parse(text, script);
+        ASSERT_TRUE(s) << s.error;
+        script.startAt(ctx.time().unscaledTime);
+    }
+    /// Frames until the script has finished (at most `seconds`): `before` and `after` run around its
+    /// update in every frame.
+    template <class B, class A = void (*)()>
+    void play(
+        double seconds, B before, A after = [] {}) {
+        const double end = ctx.time().unscaledTime + seconds;
+        while (!script.finished() && ctx.time().unscaledTime < end) {
+            before();
+            script.update(ctx.runtime());
+            after();
+            ctx.stepFrame();
+        }
+    }
+    int errors() { return ctx.log().countAtLeast(rc::LogLevel::Error); }
+};
+
+} // namespace
+
+TEST(ScriptParse, RepeatBlocksUnrollInOrderAndNest) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> logs;
+    };
+    const Case cases[] = {
+        {"repeat 3\nafter 1 log a\nend\n", {"a", "a", "a"}},
+        {"after 0 log x\nrepeat 2\n  after 0 log a\n  repeat 2 # inner\n    after 0 log b\n  end\nend\nafter "
+         "0 log y",
+         {"x", "a", "b", "b", "a", "b", "b", "y"}},
+        {"repeat 0\nafter 0 log a\nend\nafter 0 log b", {"b"}},
+        {"repeat 1\nend\nafter 0 log b", {"b"}},
+    };
+    for (const Case& c : cases) {
+        Script s;
+        rc::Status st = Script::parse(c.text, s);
+        ASSERT_TRUE(st) << c.text << ": " << st.error;
+        EXPECT_EQ(logged(s), c.logs) << c.text;
+    }
+    // The unrolled commands keep the line of their source, for error messages.
+    Script s;
+    ASSERT_TRUE(Script::parse("repeat 2\nafter 0 log a\nend", s));
+    ASSERT_EQ(s.commands().size(), 2u);
+    EXPECT_EQ(s.commands()[1].line, 2);
+}
+
+TEST(ScriptParse, BadBlocksAndConditionsNameTheirLine) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"end", "line 1: end without repeat"},
+        {"after 0 log a\nrepeat 2\nafter 0 log a", "line 2: repeat without end"},
+        {"repeat\nend", "line 1: repeat <times"},
+        {"repeat two\nend", "line 1: repeat <times"},
+        {"repeat -1\nend", "line 1: repeat <times"},
+        {"repeat 1001\nend", "line 1: repeat <times"},
+        {"repeat 2\nend now", "line 2: end takes nothing"},
+        {"repeat 1000\nrepeat 1000\nafter 0 log a\nend\nend", "line 5: the repeats make more than"},
+        {"await 5 Loader z >", "line 1: await <timeout> <object path>"},
+        {"await 5 Loader w > 3", "line 1: await <timeout> <object path>"},
+        {"await 5 Loader z = 3", "line 1: await <timeout> <object path>"},
+        {"await 5 Loader z > far", "line 1: bad number \"far\""},
+        {"await 5 Loader text", "line 1: await <timeout> <object path>"},
+        {"await 5 Loader inactive now", "line 1: await <timeout> <object path>"},
+        {"await 5 Loader Hand", "line 1: await <timeout> <object path>"},
+    };
+    for (const Case& c : cases) {
+        Script s;
+        rc::Status st = Script::parse(c.text, s);
+        ASSERT_FALSE(st) << c.text;
+        EXPECT_NE(st.error.find(c.error), std::string::npos) << c.text << " gave: " << st.error;
+    }
+}
+
+TEST_F(ScriptRun, PositionAwaitEndsInTheFirstFrameThePositionIsPast) {
+    struct Case {
+        const char* condition;
+        float step; ///< metres a frame along the axis
+        int axis;
+        float reached; ///< the position when the await ends
+    };
+    const Case cases[] = {
+        {"z > 2", 0.25f, 2, 2.25f}, {"x < -1", -0.5f, 0, -1.5f}, {"y > 0.5", 0.5f, 1, 1.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.condition);
+        rc::Object& mover = ctx.scene().createObject("Mover");
+        script = Script();
+        load(std::string("await 10 Mover ") + c.condition + "\n");
+        float reachedAt = 0.0f;
+        play(5.0, [&] {
+            glm::vec3 p = mover.transform().position();
+            p[c.axis] += c.step;
+            mover.transform().setPosition(p);
+            reachedAt = p[c.axis];
+        });
+        EXPECT_TRUE(script.finished());
+        EXPECT_FLOAT_EQ(reachedAt, c.reached);
+        ctx.scene().destroy(mover);
+        ctx.stepFrame();
+    }
+    EXPECT_EQ(errors(), 0);
+}
+
+TEST_F(ScriptRun, TextAndInactiveAwaitsWaitForWhatIsShown) {
+    rc::Object& bar = ctx.scene().createObject("Bar");
+    rc::Object& percent = ctx.scene().createObject("Percent", &bar);
+    auto* text = percent.addComponent<rc::Text>();
+    text->setText("25 %");
+    bar.setActive(false); // the right text, but not shown yet
+    rc::Object& controls = ctx.scene().createObject("Controls");
+    load(
+        "await 5 Bar/Percent text 25 %\nafter 0 log shown\nawait 5 Bar/Percent text 50 %\nafter 0 log fifty\n"
+        "await 5 Controls inactive\nafter 0 log hidden\n");
+    int frame = 0;
+    int shownAt = -1, fiftyAt = -1, hiddenAt = -1;
+    play(
+        5.0,
+        [&] {
+            ++frame;
+            if (frame == 10) bar.setActive(true);
+            if (frame == 20) text->setText("50 %");
+            if (frame == 30) controls.setActive(false);
+        },
+        [&] {
+            if (shownAt < 0 && ctx.logged("script: shown")) shownAt = frame;
+            if (fiftyAt < 0 && ctx.logged("script: fifty")) fiftyAt = frame;
+            if (hiddenAt < 0 && ctx.logged("script: hidden")) hiddenAt = frame;
+        });
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(shownAt, 10) << "only a shown text counts";
+    EXPECT_EQ(fiftyAt, 20);
+    EXPECT_EQ(hiddenAt, 30);
+    EXPECT_EQ(errors(), 0);
+}
+
+TEST_F(ScriptRun, APathFromANameFindsTheChildInTheActiveMatch) {
+    // Two machines with a hand; the stone sits in the second one's.
+    rc::Object& first = ctx.scene().createObject("Machine1");
+    ctx.scene().createObject("Hand", &ctx.scene().createObject("Arm", &first));
+    rc::Object& second = ctx.scene().createObject("Machine2");
+    rc::Object& hand = ctx.scene().createObject("Hand", &ctx.scene().createObject("Arm", &second));
+    rc::Object& ground = ctx.scene().createObject("Ground");
+    rc::Object& stone = ctx.scene().createObject("Stone", &ground);
+    EXPECT_EQ(rc::app::findPath(ctx.runtime(), "Hand/Stone"), nullptr);
+    EXPECT_EQ(rc::app::findPath(ctx.runtime(), "Arm/Hand"), first.find("Arm/Hand"));
+    stone.setParent(&hand);
+    EXPECT_EQ(rc::app::findPath(ctx.runtime(), "Hand/Stone"), &stone);
+    EXPECT_EQ(rc::app::findPath(ctx.runtime(), "Machine2/Arm/Hand/Stone"), &stone) << "root paths as before";
+    first.setActive(false);
+    EXPECT_EQ(rc::app::findPath(ctx.runtime(), "Arm/Hand"), &hand) << "an active match comes first";
+
+    load("await 5 Hand/Stone inactive\nafter 0 log dropped\n");
+    int frame = 0;
+    play(2.0, [&] {
+        if (++frame == 6) stone.setParent(&ground);
+    });
+    EXPECT_TRUE(script.finished());
+    EXPECT_EQ(frame, 6);
+    EXPECT_TRUE(ctx.logged("script: dropped"));
+}
+
+TEST_F(ScriptRun, AnAwaitThatTimesOutSaysWhatItWaitedForAndTheScriptGoesOn) {
+    ctx.scene().createObject("Loader");
+    load("await 1 Loader z > 32.5\nafter 0 log on\n");
+    play(3.0, [] {});
+    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(ctx.logged("script line 1: \"Loader\" not at z > 32.5 after 1.000000 s"));
+    EXPECT_TRUE(ctx.logged("script: on"));
+    EXPECT_EQ(errors(), 1);
+}
+
+TEST_F(ScriptRun, RepeatedCommandsKeepTheirSpacing) {
+    load("repeat 3\nafter 0.5 log tick\nend\n");
+    std::vector<double> at;
+    play(
+        5.0, [] {},
+        [&] {
+            if (size_t(ctx.log().count("script: tick")) > at.size()) at.push_back(ctx.time().unscaledTime);
+        });
+    ASSERT_EQ(at.size(), 3u);
+    EXPECT_NEAR(at[1] - at[0], 0.5, 1.0 / 60.0 + 1e-9);
+    EXPECT_NEAR(at[2] - at[1], 0.5, 1.0 / 60.0 + 1e-9);
+}
