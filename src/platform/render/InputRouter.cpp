@@ -1,5 +1,7 @@
 #include "platform/render/InputRouter.h"
 
+#include "platform/core/ComponentRegistry.h"
+
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/render/KeyBindings.h"
@@ -340,7 +342,7 @@ void InputRouter::updateActions() {
         if (v != 0.0f || last != 0.0f) input.set(axis, v);
         last = v;
     }
-    for (KeyHint* hint : runtime_.scene().findComponents<KeyHint>()) {
+    for (KeyHint* hint : ComponentRegistry<KeyHint>::of(runtime_).items()) {
         if (!hint->isActiveAndEnabled() || hint->keyBinding == "Pause" || hint->keyBinding == "Fullscreen")
             continue;
         auto it = held.find(hint->keyBinding);

@@ -1,5 +1,6 @@
 #include "platform/render/KeyHint.h"
 
+#include "platform/core/ComponentRegistry.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeBuilder.h"
 #include "platform/render/PointerTarget.h"
@@ -17,6 +18,14 @@ void KeyHint::setHeld(bool held, bool clickOnRelease) {
     }
     for (auto& c : o.components())
         if (auto* target = dynamic_cast<PointerTarget*>(c.get())) target->onKeyHeld(held);
+}
+
+void KeyHint::onCreate() {
+    ComponentRegistry<KeyHint>::of(runtime()).add(this);
+}
+
+void KeyHint::onDestroy() {
+    ComponentRegistry<KeyHint>::of(runtime()).remove(this);
 }
 
 void KeyHint::onDisable() {

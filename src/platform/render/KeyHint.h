@@ -7,7 +7,8 @@
 /// `Button` on the same object is drawn pressed and is clicked when the key is
 /// released (if still interactable); a `PointerTarget` component there gets
 /// `onKeyHeld(true)` and, on release, `onKeyHeld(false)`. Going inactive
-/// releases the control without a click.
+/// releases the control without a click. Live hints are kept in the runtime's
+/// ComponentRegistry<KeyHint>, which the router reads every frame.
 #pragma once
 
 #include "platform/core/Component.h"
@@ -27,6 +28,8 @@ class KeyHint : public Component {
     /// Used by the input router: presses or releases the control (see above).
     void setHeld(bool held, bool clickOnRelease = true);
 
+    void onCreate() override;
+    void onDestroy() override;
     void onDisable() override;
     static void describe(TypeBuilder<KeyHint>& t);
 

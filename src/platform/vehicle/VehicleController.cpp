@@ -1,5 +1,7 @@
 #include "platform/vehicle/VehicleController.h"
 
+#include "platform/core/ComponentRegistry.h"
+
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
 #include "platform/core/TypeBuilder.h"
@@ -99,18 +101,19 @@ Rigidbody* VehicleController::rigidbody() const {
 }
 
 VehicleController* VehicleController::firstActive(const Scene& scene) {
-    for (VehicleController* v : scene.findComponents<VehicleController>())
+    for (VehicleController* v : ComponentRegistry<VehicleController>::of(scene.runtime()).items())
         if (v->isActiveAndEnabled()) return v;
     return nullptr;
 }
 
 VehicleController* VehicleController::activePlayer(const Scene& scene) {
-    for (VehicleController* v : scene.findComponents<VehicleController>())
+    for (VehicleController* v : ComponentRegistry<VehicleController>::of(scene.runtime()).items())
         if (v->isActiveAndEnabled() && v->isPlayer()) return v;
     return nullptr;
 }
 
 void VehicleController::onCreate() {
+    ComponentRegistry<VehicleController>::of(runtime()).add(this);
     Rigidbody& rb = Rigidbody::ensure(object(), settings_.mass);
     rb.setMass(settings_.mass);
     rb.setCenterOfMass(settings_.centerOfMass);
@@ -123,6 +126,7 @@ void VehicleController::onDisable() {
 }
 
 void VehicleController::onDestroy() {
+    ComponentRegistry<VehicleController>::of(runtime()).remove(this);
     rig_.reset();
 }
 

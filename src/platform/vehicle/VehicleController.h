@@ -87,7 +87,8 @@ class VehicleController : public Component {
 
     Rigidbody* rigidbody() const;
 
-    /// The first vehicle controller of the scene that is active and enabled.
+    /// The first vehicle controller of the scene that is active and enabled (in creation
+    /// order, from the runtime's registry: no scene walk).
     static VehicleController* firstActive(const Scene& scene);
     /// The first active and enabled player vehicle of the scene.
     static VehicleController* activePlayer(const Scene& scene);
