@@ -238,4 +238,12 @@ TEST_F(VehicleTest, LookupsFindTheActiveVehicleAndTheActivePlayer) {
     EXPECT_EQ(VehicleController::activePlayer(scene()), &later);
     later.object().setActive(false);
     EXPECT_EQ(VehicleController::activePlayer(scene()), nullptr);
+
+    // A destroyed vehicle is gone from the lookups; one made later is found.
+    player.setEnabled(true);
+    scene().destroy(player.object());
+    ctx.stepFrame();
+    EXPECT_EQ(VehicleController::activePlayer(scene()), nullptr);
+    VehicleController& replacement = makeMachine(scene(), "Replacement", {30.0f, 1.0f, 0.0f});
+    EXPECT_EQ(VehicleController::activePlayer(scene()), &replacement);
 }
