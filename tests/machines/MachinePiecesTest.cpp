@@ -18,6 +18,7 @@
 #include "platform/ui/TouchControls.h"
 #include "platform/ui/Widgets.h"
 #include "platform/vehicle/ControlSettings.h"
+#include "platform/vehicle/EngineSound.h"
 #include "platform/vehicle/VehicleTypes.h"
 
 #include "support/RuntimeTestContext.h"
@@ -130,6 +131,8 @@ class LevelPlay {
         return o.activeInHierarchy() && o.getComponent<rc::Button>()->click();
     }
     void holdGas(bool held) { control<rc::TouchButton>("Gas").setHeld(held); }
+    rc::AudioSource& sound(const std::string& name) { return control<rc::AudioSource>(name); }
+    bool playing(const std::string& name) { return sound(name).isPlaying(); }
     template <class P> bool playUntil(P done, double seconds) { return ctx.runUntil(done, seconds); }
 };
 
@@ -144,6 +147,9 @@ TEST(MachinePieces, EveryPieceLoadsIntoTheGameplayScene) {
         EXPECT_TRUE(play.loadStatus) << fragments[i] << ": " << play.loadStatus.error;
         play.ctx.simulate(0.5);
         EXPECT_EQ(play.ctx.log().countAtLeast(rc::LogLevel::Error), 0) << fragments[i];
+        auto* engine = play.find("EngineSound").getComponent<rc::EngineSound>();
+        ASSERT_NE(engine, nullptr) << fragments[i];
+        EXPECT_NE(engine->vehicle(), nullptr) << fragments[i] << ": the engine hum has its machine";
     }
 }
 
@@ -158,7 +164,10 @@ TEST(MachinePieces, LevelOneDriveToTheSpotThenDrillTheRoad) {
         << "reached the spot";
     play.holdGas(false);
     ASSERT_TRUE(play.playUntil([&] { return play.find("DrillButton").activeInHierarchy(); }, 6.0));
+    EXPECT_FALSE(play.playing("DrillSound"));
     EXPECT_TRUE(play.tap("DrillButton"));
+    play.ctx.stepFrames(2);
+    EXPECT_TRUE(play.playing("DrillSound")) << "the drill hammers while it moves";
     EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 20.0)) << "drilled the road";
 }
 
@@ -173,6 +182,34 @@ TEST(MachinePieces, LevelTwoDriveToTheZoneThenPushTheStonesIn) {
     EXPECT_TRUE(play.tap("BladeDown"));
     play.holdGas(true); // the controls were hidden during the stop, which let go of the gas
     EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 40.0)) << "pushed the stones in";
+}
+
+TEST(MachinePieces, TheChainRollersSirenWailsWhileItsLightsAreOn) {
+    LevelPlay play(2, "level2_chain_roller.json");
+    ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
+    EXPECT_TRUE(play.tap("OK"));
+    Object& lights = play.find("SirenLights");
+    rc::AudioSource& engine = play.sound("EngineSound");
+    const float idleGain = play.find("EngineSound").getComponent<rc::EngineSound>()->idleGain;
+    play.ctx.simulate(0.5);
+    EXPECT_FALSE(play.playing("SirenSound"));
+    EXPECT_NEAR(engine.gain, idleGain, 0.05f) << "idling before the drive";
+    play.holdGas(true);
+    play.ctx.simulate(1.0);
+    EXPECT_TRUE(lights.activeSelf());
+    EXPECT_TRUE(play.playing("SirenSound"));
+    EXPECT_TRUE(engine.isPlaying());
+    EXPECT_GT(engine.gain, idleGain + 0.2f) << "the engine works under throttle";
+    // The controller sets the lights every frame from the throttle (and the touch controls'
+    // run-down leaves a trace of throttle once the gas is let go): switch them off here, with
+    // the gas held, and the siren stops at once and wails again as the controller turns them on.
+    for (int round = 1; round <= 2; ++round) {
+        lights.setActive(false);
+        EXPECT_FALSE(play.playing("SirenSound")) << round;
+        play.ctx.stepFrame();
+        EXPECT_TRUE(lights.activeSelf()) << round;
+        EXPECT_TRUE(play.playing("SirenSound")) << "on again with the lights, round " << round;
+    }
 }
 
 TEST(MachinePieces, LevelThreeTheTruckWaitsForOkThenDrivesToTheEntrance) {
@@ -228,6 +265,15 @@ TEST(MachinePieces, LevelNineRollTheRoadToTheEndOrSinkInThePond) {
 TEST(MachinePieces, LevelTenSprayTheDustyStretch) {
     LevelPlay play(10, "level10_water_tank.json");
     ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
+    EXPECT_FALSE(play.find("Spray").activeSelf());
+    for (int round = 1; round <= 2; ++round) {
+        EXPECT_TRUE(play.tap("SprayOn"));
+        play.ctx.stepFrame();
+        EXPECT_TRUE(play.playing("SpraySound")) << "the water runs while it sprays, round " << round;
+        EXPECT_TRUE(play.tap("SprayOff"));
+        play.ctx.stepFrame();
+        EXPECT_FALSE(play.playing("SpraySound")) << round;
+    }
     EXPECT_TRUE(play.tap("SprayOn"));
     play.holdGas(true);
     EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 30.0));

@@ -1,5 +1,6 @@
 #include "platform/audio/Audio.h"
 
+#include "platform/audio/AnimationSound.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeBuilder.h"
@@ -23,9 +24,13 @@ AudioSystem::AudioSystem(Runtime& runtime) : runtime_(runtime), backend_(std::ma
     runtime_.addSystem(this);
 }
 
-AudioSystem::~AudioSystem() { runtime_.removeSystem(this); }
+AudioSystem::~AudioSystem() {
+    runtime_.removeSystem(this);
+}
 
-AudioSystem& AudioSystem::of(Runtime& runtime) { return runtime.service<AudioSystem>(); }
+AudioSystem& AudioSystem::of(Runtime& runtime) {
+    return runtime.service<AudioSystem>();
+}
 
 void AudioSystem::setPaused(bool paused) {
     if (paused_ == paused) return;
@@ -57,8 +62,12 @@ void AudioSystem::remove(AudioSource& s) {
     backend_->forget(s);
 }
 
-void AudioSystem::addListener(AudioListener& l) { listeners_.push_back(&l); }
-void AudioSystem::removeListener(AudioListener& l) { std::erase(listeners_, &l); }
+void AudioSystem::addListener(AudioListener& l) {
+    listeners_.push_back(&l);
+}
+void AudioSystem::removeListener(AudioListener& l) {
+    std::erase(listeners_, &l);
+}
 
 void AudioSystem::endFrame() {
     const float dt = runtime_.time().unscaledDeltaTime;
@@ -67,7 +76,7 @@ void AudioSystem::endFrame() {
     for (auto* s : sources) {
         if (!s->playing_) continue;
         s->advance(dt, paused_);
-        if (s->playing_) backend_->update(*s, (s->mute || !ear) ? 0.0f : s->volume, paused_);
+        if (s->playing_) backend_->update(*s, ear ? s->audibleVolume() : 0.0f, paused_);
     }
 }
 
@@ -76,7 +85,6 @@ void AudioSystem::endFrame() {
 void AudioSource::onCreate() {
     system_ = &AudioSystem::of(runtime());
     system_->add(*this);
-    if (playOnAwake) playPending_ = true; // plays as it is enabled, right after creation
 }
 
 void AudioSource::onDestroy() {
@@ -93,7 +101,8 @@ void AudioSource::onDisable() {
 }
 
 void AudioSource::onEnable() {
-    if (playPending_) {
+    // Enabled right after creation, and again each time its object is switched back on.
+    if (playPending_ || playOnAwake) {
         playPending_ = false;
         play();
     }
@@ -103,7 +112,8 @@ void AudioSource::play() {
     if (!created()) {
         // Its object is becoming active and this source's turn has not come yet.
         bool goingLive = object().activeSelf();
-        for (Object* p = object().parent(); p && goingLive; p = p->parent()) goingLive = p->activeSelf();
+        for (Object* p = object().parent(); p && goingLive; p = p->parent())
+            goingLive = p->activeSelf();
         playPending_ = goingLive && enabled();
         return;
     }
@@ -123,11 +133,27 @@ void AudioSource::stop() {
     if (rt.tracing()) rt.emit("sound", object().path(), "stop " + clip);
 }
 
-bool AudioSource::isPlaying() const { return playing_; }
+bool AudioSource::isPlaying() const {
+    return playing_;
+}
 
-float AudioSource::playbackTime() const { return float(elapsed_); }
+float AudioSource::playbackTime() const {
+    return float(elapsed_);
+}
 
-void AudioSource::setVolume(float v) { volume = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
+void AudioSource::setVolume(float v) {
+    volume = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
+
+void AudioSource::setGain(float g) {
+    gain = std::isfinite(g) ? std::clamp(g, 0.0f, 1.0f) : 0.0f;
+}
+
+float AudioSource::audibleVolume() const {
+    if (mute) return 0.0f;
+    const float v = volume * gain;
+    return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f;
+}
 
 void AudioSource::advance(float realSeconds, bool paused) {
     if (paused || !system_) return;
@@ -168,6 +194,7 @@ void AudioListener::describe(TypeBuilder<AudioListener>&) {}
 void registerAudioTypes(TypeRegistry& registry) {
     registry.add<AudioSource>("AudioSource");
     registry.add<AudioListener>("AudioListener");
+    registry.add<AnimationSound>("AnimationSound");
 }
 
 } // namespace rc

@@ -2,9 +2,18 @@
 /// backend that makes them heard.
 ///
 /// `AudioSource` is a component with a clip name, volume (0..1), pitch, loop and
-/// play-on-create flags. `play()` starts the clip from its beginning; `stop()`
+/// play-on-awake flags. `play()` starts the clip from its beginning; `stop()`
 /// ends it; `isPlaying()` is true from `play()` until the clip ends (non-looping)
 /// or `stop()`. Sound runs in real time: the time scale does not slow it.
+/// A source falls silent when it is disabled or its object goes inactive; one
+/// with `playOnAwake` starts again from the beginning each time it is enabled
+/// (so a looping sound on an object that is switched on and off plays exactly
+/// while the object is on).
+///
+/// What is heard is `volume × gain`: `volume` is the level the scene or the
+/// player's settings give the source, `gain` (0..1, not a scene field) is for
+/// code that shapes the sound as it plays (an engine's revs), so the two never
+/// overwrite each other.
 ///
 /// `AudioSystem` (a RuntimeSystem, one per runtime: `AudioSystem::of(runtime)`)
 /// keeps the global pause (`setPaused`: every source is held, `isPlaying` stays
@@ -85,11 +94,12 @@ class AudioSystem : public RuntimeSystem {
 class AudioSource : public Component {
   public:
     std::string clip;
-    float volume = 1.0f;   ///< 0..1
+    float volume = 1.0f; ///< 0..1
     float pitch = 1.0f;
     bool loop = false;
-    bool playOnAwake = false; ///< plays when created
+    bool playOnAwake = false; ///< plays each time it is enabled (first at creation)
     bool mute = false;
+    float gain = 1.0f; ///< 0..1, on top of `volume`; set by code, not by scene files
 
     void play();
     void stop();
@@ -97,6 +107,9 @@ class AudioSource : public Component {
     /// Real seconds since the clip started (within the clip for loops).
     float playbackTime() const;
     void setVolume(float v);
+    void setGain(float g);
+    /// What the listener should hear: volume × gain, 0 when muted.
+    float audibleVolume() const;
 
     void onCreate() override;
     void onEnable() override;
@@ -124,6 +137,7 @@ class AudioListener : public Component {
     AudioSystem* system_ = nullptr;
 };
 
+/// Registers "AudioSource", "AudioListener" and "AnimationSound" (AnimationSound.h).
 void registerAudioTypes(TypeRegistry& registry);
 
 } // namespace rc

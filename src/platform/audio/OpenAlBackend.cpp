@@ -119,8 +119,8 @@ void OpenAlBackend::play(const AudioSource& source) {
     alSourceStop(voice);
     alSourcei(voice, AL_BUFFER, ALint(it->second));
     alSourcei(voice, AL_LOOPING, source.loop ? AL_TRUE : AL_FALSE);
-    const float volume = source.mute ? 0.0f : source.volume;
-    alSourcef(voice, AL_GAIN, std::clamp(volume, 0.0f, 1.0f) * settings_.masterVolume);
+    const bool ear = AudioSystem::of(runtime_).listening();
+    alSourcef(voice, AL_GAIN, (ear ? source.audibleVolume() : 0.0f) * settings_.masterVolume);
     alSourcef(voice, AL_PITCH, std::clamp(source.pitch, 0.05f, 4.0f));
     alSourceRewind(voice);
     alSourcePlay(voice);

@@ -7,8 +7,8 @@
 /// a warning, leaves the silent backend in place and returns nullptr.
 ///
 /// Each AudioSource gets its own OpenAL voice on first `play`. Every frame the
-/// AudioSystem reports the source's volume (0 when muted or when no listener
-/// is enabled), pitch and the global pause: the voice's gain is that volume
+/// AudioSystem reports the source's volume (volume × gain; 0 when muted or
+/// when no listener is enabled), pitch and the global pause: the voice's gain is that volume
 /// × `masterVolume`, its pitch the source's (clamped to 0.05..4), and it is
 /// held while paused. Sounds are not positioned (the camera is the ear).
 /// While the app is in the background (Runtime::setAppInBackground) every

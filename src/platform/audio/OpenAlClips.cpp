@@ -240,11 +240,74 @@ ClipData music() {
     return finish("music", s, true, 0.5);
 }
 
+ClipData drill() {
+    // 1 s loop: 20 hammer blows a second on a rotating bit, over a motor's whine
+    // whose partials all have a whole number of cycles in the loop.
+    const size_t n = kRate;
+    auto grit = loopedNoise(n, 3200.0, 31u, 1);
+    auto body = loopedNoise(n, 600.0, 32u);
+    std::vector<double> s(n);
+    const double blowsPerSecond = 20.0;
+    for (size_t i = 0; i < n; ++i) {
+        const double t = double(i) / kRate;
+        const double sinceBlow = std::fmod(t * blowsPerSecond, 1.0) / blowsPerSecond;
+        const double blow = std::exp(-sinceBlow / 0.006);
+        const double whine = 0.35 * std::sin(kTau * 170.0 * t) + 0.2 * std::sin(kTau * 340.0 * t + 0.4) +
+                             0.1 * std::sin(kTau * 510.0 * t + 0.9);
+        s[i] = blow * (grit[i] * 2.5 + 0.6 * std::sin(kTau * 120.0 * t)) + 0.5 * body[i] + whine * 0.6;
+    }
+    return finish("drill", s, true, 0.6);
+}
+
+ClipData tick() {
+    // A soft typewriter key: a muffled knock and a faint high tap, 40 ms.
+    std::vector<double> s(size_t(0.04 * kRate));
+    Noise noise(41u);
+    LowPass soften(2600.0);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = double(i) / kRate;
+        const double knock = std::exp(-t / 0.005) * std::sin(kTau * 800.0 * t);
+        const double tap = 0.6 * std::exp(-t / 0.0025) * soften.step(noise.next());
+        s[i] = knock + tap + 0.25 * std::exp(-t / 0.004) * std::sin(kTau * 2300.0 * t);
+    }
+    fadeEnds(s, 0.001);
+    return finish("tick", s, false, 0.5);
+}
+
+ClipData splash() {
+    // 0.7 s: the slap of water on the ground, its wash, and a few drops falling back.
+    std::vector<double> s(size_t(0.7 * kRate));
+    Noise noise(51u);
+    LowPass wash(1800.0), rumble(300.0), hiss(5000.0);
+    for (size_t i = 0; i < s.size(); ++i) {
+        const double t = double(i) / kRate;
+        const double x = noise.next();
+        const double attack = std::min(1.0, t / 0.008);
+        const double slap = 0.9 * std::exp(-t / 0.05) * (hiss.step(x) - rumble.step(x));
+        const double body = 0.7 * std::exp(-t / 0.22) * wash.step(x);
+        s[i] = attack * (slap + body);
+    }
+    // Droplets: short rising chirps.
+    const double drops[][2] = {{0.16, 900.0}, {0.23, 1300.0}, {0.31, 1050.0}, {0.42, 1500.0}, {0.5, 1200.0}};
+    for (const auto& d : drops) {
+        const size_t first = size_t(d[0] * kRate);
+        double phase = 0.0;
+        for (size_t i = first; i < std::min(s.size(), first + size_t(0.03 * kRate)); ++i) {
+            const double t = double(i - first) / kRate;
+            phase += kTau * d[1] * (1.0 + 25.0 * t) / kRate;
+            s[i] += 0.35 * std::exp(-t / 0.008) * std::min(1.0, t / 0.001) * std::sin(phase);
+        }
+    }
+    fadeEnds(s);
+    return finish("splash", s, false, 0.75);
+}
+
 } // namespace
 
 const std::vector<std::string>& OpenAlClips::names() {
     static const std::vector<std::string> kNames = {"engine",  "click", "stoneBreak", "jingle",
-                                                    "failure", "siren", "water",      "music"};
+                                                    "failure", "siren", "water",      "music",
+                                                    "drill",   "tick",  "splash"};
     return kNames;
 }
 
@@ -252,7 +315,9 @@ const std::vector<std::pair<std::string, std::string>>& OpenAlClips::aliases() {
     static const std::vector<std::pair<std::string, std::string>> kAliases = {
         {"engineHum", "engine"},     {"buttonClick", "click"},     {"complete", "jingle"},
         {"levelComplete", "jingle"}, {"fail", "failure"},          {"gameOver", "failure"},
-        {"waterFlow", "water"},      {"backgroundMusic", "music"}, {"bgMusic", "music"}};
+        {"waterFlow", "water"},      {"backgroundMusic", "music"}, {"bgMusic", "music"},
+        {"game_music", "music"},     {"menu_music", "music"},      {"level_complete", "jingle"},
+        {"level_failed", "failure"}, {"type_click", "tick"},       {"waterSplash", "splash"}};
     return kAliases;
 }
 
@@ -274,6 +339,9 @@ ClipData OpenAlClips::generate(const std::string& nameOrAlias) {
     if (name == "siren") return siren();
     if (name == "water") return water();
     if (name == "music") return music();
+    if (name == "drill") return drill();
+    if (name == "tick") return tick();
+    if (name == "splash") return splash();
     ClipData none;
     none.name = nameOrAlias;
     return none;

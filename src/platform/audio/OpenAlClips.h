@@ -4,11 +4,15 @@
 ///   "engine"      1 s loop, a diesel hum; the game pitches it by speed ("engineHum")
 ///   "click"       60 ms button click ("buttonClick")
 ///   "stoneBreak"  0.45 s crunch of breaking stone
-///   "jingle"      1.6 s completion jingle ("complete", "levelComplete")
-///   "failure"     1.4 s falling "failed" tune ("fail", "gameOver")
+///   "jingle"      1.6 s completion jingle ("complete", "levelComplete", "level_complete")
+///   "failure"     1.4 s falling "failed" tune ("fail", "gameOver", "level_failed")
 ///   "siren"       2 s loop, a wailing warning siren
 ///   "water"       3 s loop, running water ("waterFlow")
-///   "music"       16 s loop of light background music ("backgroundMusic", "bgMusic")
+///   "music"       16 s loop of light background music ("backgroundMusic", "bgMusic",
+///                 "game_music", "menu_music")
+///   "drill"       1 s loop, a hammering rock drill
+///   "tick"        40 ms soft typewriter key ("type_click")
+///   "splash"      0.7 s splash of water on the ground ("waterSplash")
 /// Loops start and end on the same waveform, so they repeat without a click.
 /// Samples are 16-bit mono; the same name always gives the same samples.
 #pragma once

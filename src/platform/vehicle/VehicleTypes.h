@@ -1,5 +1,5 @@
 /// Registers the vehicle component types with the scene-file registry:
-/// "VehicleController", "FollowCamera".
+/// "VehicleController", "FollowCamera", "EngineSound".
 #pragma once
 
 namespace rc {

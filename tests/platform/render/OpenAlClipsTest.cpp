@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
 
 using namespace rc;
 
@@ -23,7 +29,39 @@ int maxStep(const std::vector<int16_t>& s) {
     return m;
 }
 
+/// Every string under a "clip" key, anywhere in a JSON document.
+void collectClips(const nlohmann::json& j, std::set<std::string>& out) {
+    if (j.is_object()) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            if (it.key() == "clip" && it.value().is_string()) out.insert(it.value().get<std::string>());
+            collectClips(it.value(), out);
+        }
+    } else if (j.is_array()) {
+        for (const auto& v : j)
+            collectClips(v, out);
+    }
+}
+
 } // namespace
+
+TEST(OpenAlClips, EveryClipNamedInTheContentIsOneTheLibraryMakes) {
+    namespace fs = std::filesystem;
+    std::set<std::string> clips;
+    int files = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(fs::path(RC_SOURCE_DIR) / "content")) {
+        if (!entry.is_regular_file() || entry.path().extension() != ".json") continue;
+        std::ifstream in(entry.path());
+        const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_FALSE(doc.is_discarded()) << entry.path();
+        collectClips(doc, clips);
+        ++files;
+    }
+    EXPECT_GT(files, 10);
+    EXPECT_GE(clips.size(), 8u) << "the scenes and pieces name their sounds under \"clip\"";
+    for (const std::string& clip : clips) {
+        EXPECT_NE(OpenAlClips::resolve(clip), "") << "\"" << clip << "\" would play silently";
+    }
+}
 
 TEST(OpenAlClips, EveryClipIsAudibleAndOfItsLength) {
     struct Case {
@@ -31,10 +69,11 @@ TEST(OpenAlClips, EveryClipIsAudibleAndOfItsLength) {
         float minSeconds, maxSeconds;
         bool loop;
     };
-    const Case cases[] = {{"engine", 1.0f, 1.0f, true},      {"click", 0.02f, 0.1f, false},
-                          {"stoneBreak", 0.2f, 0.6f, false}, {"jingle", 1.0f, 2.0f, false},
-                          {"failure", 1.0f, 2.0f, false},    {"siren", 2.0f, 2.0f, true},
-                          {"water", 3.0f, 3.0f, true},       {"music", 16.0f, 16.0f, true}};
+    const Case cases[] = {
+        {"engine", 1.0f, 1.0f, true},  {"click", 0.02f, 0.1f, false},  {"stoneBreak", 0.2f, 0.6f, false},
+        {"jingle", 1.0f, 2.0f, false}, {"failure", 1.0f, 2.0f, false}, {"siren", 2.0f, 2.0f, true},
+        {"water", 3.0f, 3.0f, true},   {"music", 16.0f, 16.0f, true},  {"drill", 1.0f, 1.0f, true},
+        {"tick", 0.02f, 0.06f, false}, {"splash", 0.4f, 1.0f, false}};
     ASSERT_EQ(OpenAlClips::names().size(), std::size(cases));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
