@@ -22,6 +22,9 @@ namespace {
 constexpr float kKmhPerMs = 3.6f;
 constexpr float kRollingForward = 0.5f; ///< m/s: above this, brake slows instead of reversing
 constexpr float kHoldBelow = 0.3f;      ///< m/s: an idle machine slower than this is held by its brakes
+/// Throttle amounts this small count as none: a control running down may leave a
+/// sliver behind, which would otherwise creep the machine and keep it "driving".
+constexpr float kThrottleDeadZone = 0.05f;
 
 Status readWheel(const nlohmann::json& j, WheelSettings& w, LoadContext& ctx) {
     if (!j.is_object()) return Status::failure("expected a wheel object, got " + j.dump());
@@ -172,7 +175,8 @@ void VehicleController::drive(float dt) {
     Rigidbody* rb = ensureRig() ? rigidbody() : nullptr;
     const glm::vec3 velocity = rb ? rb->velocity() : glm::vec3(0.0f);
     const float forward = glm::dot(velocity, transform().forward());
-    const float throttle = std::clamp(input_.throttle, -1.0f, 1.0f);
+    float throttle = std::clamp(input_.throttle, -1.0f, 1.0f);
+    if (std::abs(throttle) < kThrottleDeadZone) throttle = 0.0f;
     const float brake = std::clamp(input_.brake, 0.0f, 1.0f);
     const float steer = std::clamp(input_.steer, -1.0f, 1.0f);
     const float handbrake = std::clamp(input_.handbrake, 0.0f, 1.0f);

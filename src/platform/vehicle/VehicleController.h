@@ -24,7 +24,8 @@
 /// Readings: `speedKmh` (how fast the machine moves in its own ground plane,
 /// ≥ 0; bouncing on the suspension does not count), `throttleInput`
 /// (the drive asked for this step: 0 when neither throttle nor reverse is
-/// asked, negative when driving backwards), `wheelsOnGround`.
+/// asked — a throttle below 0.05 either way counts as none — negative when
+/// driving backwards), `wheelsOnGround`.
 /// Units: km/h for the speed settings and readings, m/s for velocities, degrees for angles.
 #pragma once
 

@@ -165,13 +165,16 @@ TEST_P(BackwardsTest, FromAStandstillTheStrongerOfBrakeAndBackwardThrottleDrives
     v.input().brake = GetParam().brake;
     ctx.simulate(3.0);
     EXPECT_FLOAT_EQ(v.throttleInput(), GetParam().drive);
-    EXPECT_LT(v.forwardSpeedKmh(), GetParam().drive * 4.0f);
+    if (GetParam().drive < 0.0f)
+        EXPECT_LT(v.forwardSpeedKmh(), GetParam().drive * 4.0f);
+    else
+        EXPECT_NEAR(v.forwardSpeedKmh(), 0.0f, 0.05f) << "a sliver of throttle creeps it";
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, BackwardsTest,
                          ::testing::Values(Backwards{-1.0f / 60.0f, 1.0f, -1.0f},
-                                           Backwards{-0.5f, 0.25f, -0.5f}, Backwards{-0.5f, 0.0f, -0.5f},
-                                           Backwards{0.0f, 0.5f, -0.5f}));
+                                           Backwards{-0.049f, 0.0f, 0.0f}, Backwards{-0.5f, 0.25f, -0.5f},
+                                           Backwards{-0.5f, 0.0f, -0.5f}, Backwards{0.0f, 0.5f, -0.5f}));
 
 TEST_F(VehicleTest, HandbrakeStopsItSoonerThanRolling) {
     auto stoppingDistance = [&](float handbrake) {

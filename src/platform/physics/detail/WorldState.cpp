@@ -1,5 +1,5 @@
 // The physics world's bookkeeping between components and Bullet.
-// Sections: helpers (poses, signatures) · registration (components join and
+// Sections: helpers (poses, signatures, the narrow-phase callback) · registration (components join and
 // leave) · bodies (build, configure, mass, shape, pose) · colliders (owner,
 // place, unplace, pose) · the step (prepare, simulate, write-back).
 #include "platform/physics/detail/BulletState.h"
@@ -48,6 +48,29 @@ btTransform colliderWorld(const ColliderState& c) {
     return t;
 }
 
+/// Bullet keeps a pair's contact points from step to step and drops one only when the two
+/// sides move apart along the point's normal or slide past each other. That suits solid
+/// contacts, which the solver keeps shallow, but not a trigger: nothing stops it, and once a
+/// collider has gone more than half way through it the points' normals face the other way.
+/// Pulled back out the way it came, the old points then only look deeper, and they are kept
+/// (a full manifold keeps its deepest point) while the broadphase still pairs the two: the
+/// pair would stay "touching" for good. So a pair with a trigger in it starts each narrow-phase
+/// pass with no points and holds only what that pass finds. Pairs the narrow phase skips
+/// (both sides asleep or static) keep their points, as their records carry over.
+void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+    const auto* o0 = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    const auto* o1 = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    if (pair.m_algorithm && (!o0->hasContactResponse() || !o1->hasContactResponse()) &&
+        dispatcher.needsCollision(o0, o1)) {
+        thread_local btManifoldArray manifolds;
+        manifolds.resize(0);
+        pair.m_algorithm->getAllContactManifolds(manifolds);
+        for (int i = 0; i < manifolds.size(); ++i)
+            manifolds[i]->clearManifold();
+    }
+    btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
+}
+
 } // namespace
 
 btTransform worldPoseOf(const Object& object) {
@@ -88,6 +111,7 @@ bool BodyState::simulatedDynamic() const {
 
 WorldState::WorldState(PhysicsWorld& o) : facade(o) {
     world.setGravity(toBt(settings.gravity));
+    dispatcher.setNearCallback(&nearCallback);
 }
 
 WorldState::~WorldState() {
