@@ -6,7 +6,7 @@
 #include "platform/core/Object.h"
 #include "platform/render/KeyBindings.h"
 #include "platform/render/KeyHint.h"
-#include "platform/render/PointerTarget.h"
+#include "platform/ui/PointerTarget.h"
 #include "platform/render/UiScaleSettings.h"
 #include "platform/ui/Widgets.h"
 

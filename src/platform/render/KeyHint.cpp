@@ -3,7 +3,7 @@
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeBuilder.h"
-#include "platform/render/PointerTarget.h"
+#include "platform/ui/PointerTarget.h"
 #include "platform/ui/Widgets.h"
 
 namespace rc {

@@ -5,7 +5,7 @@
 ///
 /// Input reaches a control in three ways, all on the main thread:
 /// - pointers: the renderer's input router calls the `PointerTarget` callbacks
-///   (see platform/render/PointerTarget.h) for a pointer that went down on the
+///   (see platform/ui/PointerTarget.h) for a pointer that went down on the
 ///   control's rectangle; tests and scripts call `pointerDown` / `pointerDrag` /
 ///   `pointerUp` directly. Positions are canvas units (origin lower-left, y up).
 /// - keys: a `KeyHint` on the same object makes the router call `onKeyHeld`.
@@ -24,7 +24,7 @@
 #pragma once
 
 #include "platform/core/Component.h"
-#include "platform/render/PointerTarget.h"
+#include "platform/ui/PointerTarget.h"
 #include "platform/ui/Pressable.h"
 
 #include <string>

@@ -3,7 +3,7 @@
 #include "platform/render/InputRouter.h"
 #include "platform/render/KeyBindings.h"
 #include "platform/render/KeyHint.h"
-#include "platform/render/PointerTarget.h"
+#include "platform/ui/PointerTarget.h"
 
 #include <string>
 #include <vector>
