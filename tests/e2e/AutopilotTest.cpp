@@ -4,6 +4,8 @@
 
 #include "support/RuntimeTestContext.h"
 
+#include "ProcessRun.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -17,12 +19,7 @@
 
 namespace {
 
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using rc::test::readFile;
 
 struct AutopilotRun {
     int exitCode = -1;
@@ -39,8 +36,7 @@ AutopilotRun runAutopilot(const std::string& levels) {
     const std::string cmd = std::string(ROADCREW_BIN) + " --headless --autopilot --levels " + levels +
                             " --data-dir " + (dir / "data").string() + " --trace " +
                             (dir / "trace.jsonl").string() + " >" + (dir / "out.txt").string() + " 2>&1";
-    const int status = std::system(cmd.c_str());
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.exitCode = rc::test::runCommand(cmd);
 
     std::istringstream out(readFile(dir / "out.txt"));
     static const std::regex kStep(R"(^ *[0-9.]+ s  (.*)$)");

@@ -4,6 +4,8 @@
 
 #include "support/RuntimeTestContext.h"
 
+#include "ProcessRun.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -14,12 +16,7 @@
 
 namespace {
 
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using rc::test::readFile;
 
 } // namespace
 

@@ -3,6 +3,8 @@
 
 #include "support/RuntimeTestContext.h"
 
+#include "ProcessRun.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -13,17 +15,11 @@
 
 namespace {
 
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using rc::test::readFile;
 
 int runProgram(const std::string& args) {
     const std::string cmd = std::string(ROADCREW_BIN) + " " + args + " >/dev/null 2>&1";
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return rc::test::runCommand(cmd);
 }
 
 // Trace lines without their real-time stamp.
@@ -53,12 +49,13 @@ struct ProgramFixture : ::testing::Test {
 } // namespace
 
 TEST_F(ProgramFixture, SameScriptGivesTheSameTraceLineByLine) {
-    const std::string s = script("at 0.5 click Canvas/Open\nawait 2 Canvas/Panel\nafter 0.2 background\nafter 0.1 foreground\n");
+    const std::string s = script(
+        "at 0.5 click Canvas/Open\nawait 2 Canvas/Panel\nafter 0.2 background\nafter 0.1 foreground\n");
     for (int run = 0; run < 2; ++run) {
         std::filesystem::remove_all(dir / "data");
-        const std::string args = "--headless --content " + content + " --data-dir " + (dir / "data").string() +
-                                 " --script " + s + " --trace " + (dir / ("t" + std::to_string(run))).string() +
-                                 " --trace-events all";
+        const std::string args = "--headless --content " + content + " --data-dir " +
+                                 (dir / "data").string() + " --script " + s + " --trace " +
+                                 (dir / ("t" + std::to_string(run))).string() + " --trace-events all";
         ASSERT_EQ(runProgram(args), 0);
     }
     const auto a = traceWithoutRealTime(dir / "t0");
@@ -73,8 +70,8 @@ TEST_F(ProgramFixture, SameScriptGivesTheSameTraceLineByLine) {
 
 TEST_F(ProgramFixture, ScriptProblemsAreLoggedAndBadOptionsRefused) {
     const std::string s = script("at 0.1 click Canvas/Nowhere\nawait 0.5 Canvas/Panel\n");
-    ASSERT_EQ(runProgram("--headless --content " + content + " --data-dir " + (dir / "d").string() + " --script " + s +
-                         " --trace " + (dir / "t").string()),
+    ASSERT_EQ(runProgram("--headless --content " + content + " --data-dir " + (dir / "d").string() +
+                         " --script " + s + " --trace " + (dir / "t").string()),
               0);
     const std::string text = readFile(dir / "t");
     EXPECT_NE(text.find("\\\"Canvas/Nowhere\\\" is missing"), std::string::npos) << text;

@@ -5,6 +5,8 @@
 #include "platform/render/PixelImage.h"
 #include "support/RuntimeTestContext.h"
 
+#include "ProcessRun.h"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -15,16 +17,10 @@
 
 namespace {
 
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
+using rc::test::readFile;
 
 int run(const std::string& cmd) {
-    const int status = std::system(cmd.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return rc::test::runCommand(cmd);
 }
 
 /// "#rrggbb" or "#rrggbbaa" as 0..1 colour.
