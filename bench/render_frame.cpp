@@ -2,7 +2,10 @@
 // surfaceless; Mesa llvmpipe here): a menu-like screen of UI only, and a
 // gameplay-like scene of a few hundred objects with shadows, particles and a
 // driving HUD. The time includes waiting for the GPU (glFinish) each frame.
-// Arguments: multisampling (0 or 4 samples), shadows (1 on, 0 off).
+// Arguments: multisampling (0 or 4 samples), shadows (1 on, 0 off). The counter
+// cpuMs is the processor time of all the program's threads per frame (with
+// llvmpipe: its rasteriser threads too), which other programs on the machine
+// disturb less than the wall time.
 //
 //   cmake --preset release && cmake --build --preset release --target bench_render_frame
 //   build/release/bench/bench_render_frame
@@ -25,9 +28,12 @@
 
 #include <GLES3/gl3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -260,16 +266,27 @@ void report(benchmark::State& state, const Renderer& r) {
     state.counters["uiQuads"] = st.uiQuads;
 }
 
+/// Processor time of all the process's threads so far, in milliseconds.
+double processCpuMs() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) * 1e-3; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
 void run(benchmark::State& state, void (*build)(Scene&), const char* name) {
     Bench b(build, int(state.range(0)), state.range(1) != 0, name);
     if (!b.ok) {
         state.SkipWithError("no off-screen GL context");
         return;
     }
+    const double cpuStart = processCpuMs();
     for (auto _ : state) {
         b.runtime->tick(1.0 / 60.0);
         glFinish();
     }
+    state.counters["cpuMs"] =
+        (processCpuMs() - cpuStart) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
     report(state, *b.renderer);
 }
 

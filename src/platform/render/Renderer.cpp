@@ -17,6 +17,8 @@ Renderer::Renderer(Runtime& runtime, RenderTarget& target, RendererSettings sett
     if (!target_.makeCurrent()) {
         logError("Renderer: the render target's GL context cannot be made current; nothing will be drawn");
     } else {
+        const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+        software_ = isSoftwareRasteriser(name ? name : "");
         scene_ = std::make_unique<SceneRenderer>();
         ui_ = std::make_unique<UiRenderer>(settings_);
         ok_ = scene_->ok() && ui_->ok();
@@ -41,16 +43,7 @@ Renderer::~Renderer() {
 bool Renderer::ensureFramebuffers(const glm::ivec2& size) {
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
-    int wanted = settings_.msaaSamples;
-    if (wanted < 0) {
-        const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-        const std::string renderer = name ? name : "";
-        const bool software = renderer.find("llvmpipe") != std::string::npos ||
-                              renderer.find("softpipe") != std::string::npos ||
-                              renderer.find("SwiftShader") != std::string::npos;
-        wanted = software ? 0 : 4;
-    }
-    const int samples = std::clamp(wanted, 0, int(maxSamples));
+    const int samples = std::clamp(msaaSamplesFor(settings_, software_), 0, int(maxSamples));
     if (resolveFbo_ && size == size_ && samples == samples_) return true;
     size_ = size;
     samples_ = samples;
@@ -95,7 +88,7 @@ void Renderer::drawFrame() {
     const unsigned drawTarget = samples_ > 0 ? drawFbo_.id() : resolveFbo_.id();
     glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
     glViewport(0, 0, size.x, size.y);
-    scene_->draw(runtime_, settings_, size, drawTarget, stats_);
+    scene_->draw(runtime_, settings_, size, drawTarget, software_, stats_);
     glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
     ui_->draw(runtime_, settings_, size, stats_);
 

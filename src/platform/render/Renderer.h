@@ -73,6 +73,7 @@ class Renderer final : public RuntimeSystem {
     RenderTarget& target_;
     RendererSettings settings_;
     bool ok_ = false;
+    bool software_ = false; ///< the GL rasterises on the CPU (llvmpipe and the like)
     bool drawsEveryFrame_ = true;
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;

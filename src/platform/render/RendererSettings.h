@@ -4,6 +4,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string_view>
 
 #include <glm/glm.hpp>
 
@@ -14,7 +15,20 @@ struct RendererSettings {
     /// 4 on a GPU and 0 on a software rasteriser (llvmpipe), where 4 costs 3× the frame time.
     int msaaSamples = -1;
     bool shadows = true;
-    int shadowMapSize = 2048;     ///< texels per side
+    /// Texels per side of the shadow map (256 to 4096); -1 picks 2048 on a GPU and
+    /// 1024 on a software rasteriser, where filling and sampling a larger map costs
+    /// several milliseconds a frame.
+    int shadowMapSize = -1;
+    /// Shadow-map taps per pixel: 5 (edges soft over about three texels) or 1 (soft
+    /// over one texel; other values take the nearer of the two); -1 picks 5 on a
+    /// GPU and 1 on a software rasteriser, where each tap costs about as much as
+    /// the rest of the lighting.
+    int shadowFilterTaps = -1;
+    /// Draw the depth of the opaque flat-sided meshes (boxes, planes, wedges) before
+    /// shading (1 on, 0 off), so that the pixels they hide are not shaded; -1: on
+    /// for a software rasteriser, whose time goes into shading, off on a GPU,
+    /// which rejects hidden pixels itself.
+    int depthPrepass = -1;
     float shadowDistance = 60.0f; ///< metres from the camera that get shadows
     /// The sun when the scene has no Light: the direction its light travels, colour, intensity.
     glm::vec3 defaultSunDirection{-0.35f, -0.8f, 0.45f};
@@ -30,10 +44,41 @@ struct RendererSettings {
     glm::vec4 sliderHandleColor{1.0f, 1.0f, 1.0f, 1.0f};
 };
 
+/// Whether a GL_RENDERER string names a rasteriser that runs on the CPU.
+inline bool isSoftwareRasteriser(std::string_view glRenderer) {
+    return glRenderer.find("llvmpipe") != std::string_view::npos ||
+           glRenderer.find("softpipe") != std::string_view::npos ||
+           glRenderer.find("SwiftShader") != std::string_view::npos;
+}
+
+/// The samples per pixel the settings ask for (before the GL's own limit), -1 resolved.
+inline int msaaSamplesFor(const RendererSettings& s, bool software) {
+    if (s.msaaSamples < 0) return software ? 0 : 4;
+    return s.msaaSamples;
+}
+
+/// The shadow-map taps per pixel the settings ask for: 1 or 5, -1 resolved.
+inline int shadowFilterTapsFor(const RendererSettings& s, bool software) {
+    if (s.shadowFilterTaps < 0) return software ? 1 : 5;
+    return s.shadowFilterTaps >= 3 ? 5 : 1;
+}
+
+/// Texels per side of the shadow map, -1 resolved and clamped to 256..4096.
+inline int shadowMapSizeFor(const RendererSettings& s, bool software) {
+    if (s.shadowMapSize < 0) return software ? 1024 : 2048;
+    return s.shadowMapSize < 256 ? 256 : s.shadowMapSize > 4096 ? 4096 : s.shadowMapSize;
+}
+
+/// Whether the opaque flat-sided meshes draw their depth first, -1 resolved.
+inline bool depthPrepassFor(const RendererSettings& s, bool software) {
+    return s.depthPrepass < 0 ? software : s.depthPrepass != 0;
+}
+
 /// Counts of the last drawn frame.
 struct FrameStats {
     int drawCalls = 0; ///< every draw call of the frame
     int shadowDrawCalls = 0;
+    int depthDrawCalls = 0; ///< the depth pre-pass
     int sceneDrawCalls = 0; ///< opaque, sky, transparent and particles
     int uiDrawCalls = 0;
     int meshesDrawn = 0;  ///< mesh renderers in view

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <string>
 #include <tuple>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -29,16 +30,29 @@ namespace rc {
 
 namespace {
 
-constexpr int kKinds = int(TextureKind::Count);
+constexpr int kShapes = int(MeshShape::Count);
+/// GPU meshes: one per shape, then coarser builds of the round shapes (shape + kShapes × level).
+constexpr int kDetailLevels = 3;
+constexpr int kMeshSlots = kDetailLevels * kShapes;
+/// Round meshes whose bounding sphere looks smaller than these radii on screen (pixels) draw
+/// a coarser build; each moves the outline by about a pixel at most where it is used.
+constexpr float kDetailBelowPixels[kDetailLevels] = {1e9f, 40.0f, 16.0f};
 
-int batchKey(MeshShape shape, TextureKind kind, bool mirrored) {
-    return (int(shape) * kKinds + int(kind)) * 2 + (mirrored ? 1 : 0);
+bool isRound(MeshShape shape) {
+    return shape == MeshShape::Sphere || shape == MeshShape::Cylinder || shape == MeshShape::Cone;
 }
-MeshShape keyShape(int key) {
-    return MeshShape(key / (2 * kKinds));
+
+// The look (texture kind and shininess, which pick the mesh program) first: opaque
+// groups sorted by key draw look by look (one program change each), the noise kinds last.
+int batchKey(int slot, TextureKind kind, bool shiny, bool mirrored) {
+    return ((int(kind) * 2 + (shiny ? 1 : 0)) * kMeshSlots + slot) * 2 + (mirrored ? 1 : 0);
 }
-int keyKind(int key) {
-    return (key / 2) % kKinds;
+int keySlot(int key) {
+    return (key / 2) % kMeshSlots;
+}
+/// Texture kind × 2 + shiny.
+int keyLook(int key) {
+    return key / (2 * kMeshSlots);
 }
 bool keyMirrored(int key) {
     return key % 2 == 1;
@@ -74,6 +88,7 @@ bool sphereVisible(const std::array<glm::vec4, 6>& planes, const glm::vec3& c, f
 struct SceneRenderer::Frame {
     glm::ivec2 size{1};
     unsigned framebuffer = 0;
+    bool software = false; ///< the GL rasterises on the CPU
     RenderWorld* world = nullptr;
     Camera* camera = nullptr;
     glm::mat4 view{1.0f}, projection{1.0f}, viewProjection{1.0f};
@@ -83,6 +98,7 @@ struct SceneRenderer::Frame {
     glm::vec4 lightColor{1.0f};
     float lightIntensity = 1.0f;
     bool shadows = false;
+    int shadowTaps = 0; ///< taps of the shadow filter; 0 without shadows
     glm::mat4 shadowMatrix{1.0f};
     glm::vec4 shadowSphere{0.0f, 0.0f, 0.0f, 1.0f};
     std::vector<Run> opaque, blended, casters;
@@ -90,11 +106,12 @@ struct SceneRenderer::Frame {
 };
 
 SceneRenderer::SceneRenderer() {
-    meshProgram_ = gl::buildProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
+    const bool meshBuilds = bool(meshProgram(int(TextureKind::None), false, 0));
     shadowProgram_ = gl::buildProgram("shadow", shaders::kShadowVertex, shaders::kShadowFragment);
+    depthProgram_ = gl::buildProgram("depth", shaders::kDepthVertex, shaders::kShadowFragment);
     skyProgram_ = gl::buildProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
     particleProgram_ = gl::buildProgram("particles", shaders::kParticleVertex, shaders::kParticleFragment);
-    ok_ = meshProgram_ && shadowProgram_ && skyProgram_ && particleProgram_;
+    ok_ = meshBuilds && shadowProgram_ && depthProgram_ && skyProgram_ && particleProgram_;
     instanceBuffer_ = gl::makeBuffer();
     skyVao_ = gl::makeVertexArray();
     buildMeshes();
@@ -127,8 +144,19 @@ SceneRenderer::SceneRenderer() {
 SceneRenderer::~SceneRenderer() = default;
 
 void SceneRenderer::buildMeshes() {
-    for (int s = 0; s < int(MeshShape::Count); ++s) {
-        const MeshData data = MeshData::make(MeshShape(s));
+    for (int s = 0; s < kMeshSlots; ++s) {
+        const auto shape = MeshShape(s % kShapes);
+        if (s >= kShapes && !isRound(shape)) continue;
+        MeshData data = MeshData::make(shape);
+        if (s >= 2 * kShapes) { // coarse: under 16 pixels
+            if (shape == MeshShape::Sphere) data = MeshData::sphere(10, 6);
+            if (shape == MeshShape::Cylinder) data = MeshData::cylinder(12);
+            if (shape == MeshShape::Cone) data = MeshData::cone(12);
+        } else if (s >= kShapes) { // medium: under 40 pixels
+            if (shape == MeshShape::Sphere) data = MeshData::sphere(14, 8);
+            if (shape == MeshShape::Cylinder) data = MeshData::cylinder(16);
+            if (shape == MeshShape::Cone) data = MeshData::cone(16);
+        }
         GpuMesh& m = meshes_[size_t(s)];
         m.vao = gl::makeVertexArray();
         m.vertices = gl::makeBuffer();
@@ -175,15 +203,48 @@ void SceneRenderer::bindInstances(GpuMesh& mesh, int firstInstance) {
     glVertexAttribPointer(13, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, material)));
 }
 
-void SceneRenderer::drawRuns(const std::vector<Run>& runs, bool setKind, FrameStats& stats, int& counter) {
-    const int kindLocation = gl::uniform(meshProgram_, "uTextureKind");
+const gl::Program& SceneRenderer::meshProgram(int kind, bool shiny, int taps) {
+    for (const MeshVariant& v : meshVariants_)
+        if (v.kind == kind && v.shiny == shiny && v.taps == taps) return v.program;
+    const std::string defines = "#define TEXTURE_KIND " + std::to_string(kind) + "\n#define SHINY " +
+                                (shiny ? "1" : "0") + "\n#define SHADOW_TAPS " + std::to_string(taps) + "\n";
+    const std::string label = "mesh (texture kind " + std::to_string(kind) + (shiny ? ", shiny, " : ", ") +
+                              std::to_string(taps) + " shadow taps)";
+    MeshVariant v;
+    v.kind = kind;
+    v.shiny = shiny;
+    v.taps = taps;
+    v.program = gl::buildProgram(label, defines + shaders::kMeshVertex, defines + shaders::kMeshFragment);
+    meshVariants_.push_back(std::move(v));
+    return meshVariants_.back().program;
+}
+
+void SceneRenderer::drawRuns(const std::vector<Run>& runs, Pass pass, const Frame* f, FrameStats& stats,
+                             int& counter) {
+    int look = -1;
+    bool usable = true;
     for (const Run& r : runs) {
-        GpuMesh& mesh = meshes_[size_t(keyShape(r.key))];
-        bindInstances(mesh, r.first);
-        if (setKind) {
-            glUniform1i(kindLocation, keyKind(r.key));
-            glFrontFace(keyMirrored(r.key) ? GL_CCW : GL_CW);
+        GpuMesh& mesh = meshes_[size_t(keySlot(r.key))];
+        const auto shape = MeshShape(keySlot(r.key) % kShapes);
+        // The depth pre-pass takes the flat-sided shapes alone: few triangles over many pixels
+        // (ground, roads and walls lie over one another). Round shapes are many small triangles,
+        // which cost more to draw twice than their hidden pixels would.
+        if (pass == Pass::Depth && isRound(shape)) continue;
+        if (pass == Pass::Shade && f && keyLook(r.key) != look) {
+            look = keyLook(r.key);
+            usable = useMeshProgram(*f, look / 2, look % 2 == 1);
         }
+        if (!usable) continue;
+        if (pass == Pass::Shadow) {
+            // Closed shapes cast from their faces towards the light alone (the nearest to it
+            // anyway), which halves what the map rasterises; a plane casts from both sides.
+            if (shape == MeshShape::Plane)
+                glDisable(GL_CULL_FACE);
+            else
+                glEnable(GL_CULL_FACE);
+        }
+        glFrontFace(keyMirrored(r.key) ? GL_CCW : GL_CW);
+        bindInstances(mesh, r.first);
         glDrawElementsInstanced(GL_TRIANGLES, mesh.indexCount, GL_UNSIGNED_SHORT, nullptr, r.count);
         ++counter;
         ++stats.drawCalls;
@@ -221,7 +282,7 @@ bool SceneRenderer::ensureShadowMap(int size) {
 }
 
 void SceneRenderer::renderShadows(Frame& f, const RendererSettings& settings, FrameStats& stats) {
-    const int size = std::clamp(settings.shadowMapSize, 256, 4096);
+    const int size = shadowMapSizeFor(settings, f.software);
     if (!ensureShadowMap(size)) {
         f.shadows = false;
         return;
@@ -261,12 +322,13 @@ void SceneRenderer::renderShadows(Frame& f, const RendererSettings& settings, Fr
             continue;
         Instance inst{};
         copy(inst.model, glm::value_ptr(m), 16);
-        keyed.emplace_back(int(mr->mesh), inst);
+        const bool mirrored = glm::determinant(glm::mat3(m)) < 0.0f;
+        keyed.emplace_back(
+            batchKey(meshSlot(f, mr->mesh, glm::vec3(m[3]), r), TextureKind::None, false, mirrored), inst);
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](auto& a, auto& b) { return a.first < b.first; });
     f.casters.clear();
-    for (auto& [shape, inst] : keyed) {
-        const int key = batchKey(MeshShape(shape), TextureKind::None, false);
+    for (auto& [key, inst] : keyed) {
         if (f.casters.empty() || f.casters.back().key != key)
             f.casters.push_back({key, int(casters.size()), 0});
         casters.push_back(inst);
@@ -285,22 +347,24 @@ void SceneRenderer::renderShadows(Frame& f, const RendererSettings& settings, Fr
         glUseProgram(shadowProgram_.id());
         glUniformMatrix4fv(gl::uniform(shadowProgram_, "uLightViewProjection"), 1, GL_FALSE,
                            glm::value_ptr(lightViewProjection));
-        glDisable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 3.0f);
-        drawRuns(f.casters, false, stats, stats.shadowDrawCalls);
+        drawRuns(f.casters, Pass::Shadow, nullptr, stats, stats.shadowDrawCalls);
         glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_CULL_FACE);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, f.framebuffer);
 }
 
 void SceneRenderer::draw(Runtime& runtime, const RendererSettings& settings, const glm::ivec2& size,
-                         unsigned framebuffer, FrameStats& stats) {
+                         unsigned framebuffer, bool software, FrameStats& stats) {
     if (!ok_) return;
     RenderWorld& world = RenderWorld::of(runtime);
     Frame f;
     f.size = size;
     f.framebuffer = framebuffer;
+    f.software = software;
     f.world = &world;
     f.camera = world.activeCamera();
     if (SkyFog* s = world.activeSky()) f.sky = s->settings;
@@ -331,6 +395,7 @@ void SceneRenderer::draw(Runtime& runtime, const RendererSettings& settings, con
     f.cameraForward = glm::normalize(f.camera->transform().forward());
 
     if (f.shadows) renderShadows(f, settings, stats);
+    f.shadowTaps = f.shadows ? shadowFilterTapsFor(settings, f.software) : 0;
     gatherMeshes(f, stats);
 
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -339,7 +404,10 @@ void SceneRenderer::draw(Runtime& runtime, const RendererSettings& settings, con
         f.camera->clearMode == CameraClear::SolidColor ? f.camera->clearColor : f.sky.horizonColor;
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
     glDepthMask(GL_TRUE);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Under a sky every pixel gets the sky or a mesh, so a software rasteriser leaves the
+    // colour uncleared (a GPU clears it anyway: it then need not load the old picture).
+    const bool skyCovers = f.camera->clearMode == CameraClear::Sky && f.software;
+    glClear(skyCovers ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -349,8 +417,17 @@ void SceneRenderer::draw(Runtime& runtime, const RendererSettings& settings, con
         glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_.id());
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(scratch_.size() * sizeof(Instance)), scratch_.data(),
                      GL_STREAM_DRAW);
-        useMeshProgram(f);
-        drawRuns(f.opaque, true, stats, stats.sceneDrawCalls);
+        if (depthPrepassFor(settings, f.software)) {
+            // The flat shapes' depth first, without colour: the pixels they hide are then not shaded.
+            glUseProgram(depthProgram_.id());
+            glUniformMatrix4fv(gl::uniform(depthProgram_, "uViewProjection"), 1, GL_FALSE,
+                               glm::value_ptr(f.viewProjection));
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            drawRuns(f.opaque, Pass::Depth, nullptr, stats, stats.depthDrawCalls);
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        }
+        // Depth is written again: the round shapes have none yet.
+        drawRuns(f.opaque, Pass::Shade, &f, stats, stats.sceneDrawCalls);
     }
     if (f.camera->clearMode == CameraClear::Sky) renderSky(f, stats);
 
@@ -358,10 +435,7 @@ void SceneRenderer::draw(Runtime& runtime, const RendererSettings& settings, con
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    if (!f.blended.empty()) {
-        glUseProgram(meshProgram_.id());
-        drawRuns(f.blended, true, stats, stats.sceneDrawCalls);
-    }
+    if (!f.blended.empty()) drawRuns(f.blended, Pass::Shade, &f, stats, stats.sceneDrawCalls);
     renderParticles(f, stats);
 
     glDepthMask(GL_TRUE);
@@ -376,15 +450,17 @@ void SceneRenderer::draw(Runtime& runtime, const RendererSettings& settings, con
 }
 
 void SceneRenderer::gatherMeshes(Frame& f, FrameStats& stats) {
-    // Visible meshes: opaque ones grouped by batch key, blended ones back to front.
+    // Visible meshes: opaque ones grouped by batch key and near to far inside a group (the
+    // depth test then rejects hidden pixels before they are shaded), blended ones back to front.
     const auto planes = frustumPlanes(f.viewProjection);
-    std::vector<std::pair<int, Instance>> opaque;
+    std::vector<std::tuple<int, float, Instance>> opaque;
     std::vector<std::tuple<float, int, Instance>> blended;
     for (MeshRenderer* mr : f.world->meshRenderers()) {
         if (!mr->isActiveAndEnabled()) continue;
         const glm::mat4 m = mr->meshMatrix();
         const glm::vec3 centre = glm::vec3(m[3]);
-        if (!sphereVisible(planes, centre, mr->boundingRadius())) {
+        const float radius = mr->boundingRadius();
+        if (!sphereVisible(planes, centre, radius)) {
             ++stats.meshesCulled;
             continue;
         }
@@ -394,8 +470,14 @@ void SceneRenderer::gatherMeshes(Frame& f, FrameStats& stats) {
         Instance inst{};
         copy(inst.model, glm::value_ptr(m), 16);
         copy(inst.normal, glm::value_ptr(normal), 9);
-        copy(inst.color, glm::value_ptr(mr->color), 4);
-        copy(inst.color2, glm::value_ptr(mr->textureColor), 4);
+        // The mesh program blends the noise kinds' colours before making them linear; the
+        // others arrive linear (see kMeshVertex).
+        const bool noise = mr->texture == TextureKind::Water || mr->texture == TextureKind::Noise;
+        const glm::vec4 color = noise ? mr->color : glm::vec4(linear(mr->color), mr->color.a);
+        const glm::vec4 color2 =
+            noise ? mr->textureColor : glm::vec4(linear(mr->textureColor), mr->textureColor.a);
+        copy(inst.color, glm::value_ptr(color), 4);
+        copy(inst.color2, glm::value_ptr(color2), 4);
         const glm::vec2 offset = mr->mainTextureOffset();
         // Only the fraction of an offset matters; take it in double so large clock-driven
         // values keep their precision.
@@ -406,13 +488,18 @@ void SceneRenderer::gatherMeshes(Frame& f, FrameStats& stats) {
         inst.material[0] = std::clamp(mr->shininess, 0.0f, 1.0f);
         inst.material[1] = std::clamp(mr->emission, 0.0f, 1.0f);
         inst.material[2] = mr->receiveShadows ? 1.0f : 0.0f;
-        const int key = batchKey(mr->mesh, mr->texture, mirrored);
+        // Water glints where its pattern shows: shiny whatever its material says.
+        const bool shiny = inst.material[0] > 0.0f || mr->texture == TextureKind::Water;
+        const int key = batchKey(meshSlot(f, mr->mesh, centre, radius), mr->texture, shiny, mirrored);
+        const float distance = glm::length(centre - f.cameraPosition);
         if (mr->color.a < 0.999f)
-            blended.emplace_back(glm::length(centre - f.cameraPosition), key, inst);
+            blended.emplace_back(distance, key, inst);
         else
-            opaque.emplace_back(key, inst);
+            opaque.emplace_back(key, distance, inst);
     }
-    std::stable_sort(opaque.begin(), opaque.end(), [](auto& a, auto& b) { return a.first < b.first; });
+    std::stable_sort(opaque.begin(), opaque.end(), [](auto& a, auto& b) {
+        return std::tie(std::get<0>(a), std::get<1>(a)) < std::tie(std::get<0>(b), std::get<1>(b));
+    });
     std::stable_sort(blended.begin(), blended.end(),
                      [](auto& a, auto& b) { return std::get<0>(a) > std::get<0>(b); });
     scratch_.clear();
@@ -421,14 +508,25 @@ void SceneRenderer::gatherMeshes(Frame& f, FrameStats& stats) {
         scratch_.push_back(inst);
         ++runs.back().count;
     };
-    for (auto& [key, inst] : opaque)
+    for (auto& [key, distance, inst] : opaque)
         append(f.opaque, key, inst);
     for (auto& [depth, key, inst] : blended)
         append(f.blended, key, inst);
 }
 
-void SceneRenderer::useMeshProgram(const Frame& f) {
-    const gl::Program& p = meshProgram_;
+int SceneRenderer::meshSlot(const Frame& f, MeshShape shape, const glm::vec3& centre, float radius) {
+    if (!isRound(shape)) return int(shape);
+    const float distance = std::max(glm::length(centre - f.cameraPosition), 1e-3f);
+    const float pixels = radius / distance * f.projection[1][1] * float(f.size.y) * 0.5f;
+    int level = 0;
+    while (level + 1 < kDetailLevels && pixels < kDetailBelowPixels[level + 1])
+        ++level;
+    return int(shape) + kShapes * level;
+}
+
+bool SceneRenderer::useMeshProgram(const Frame& f, int kind, bool shiny) {
+    const gl::Program& p = meshProgram(kind, shiny, f.shadowTaps);
+    if (!p) return false;
     glUseProgram(p.id());
     const glm::vec3 lightLinear = linear(f.lightColor) * f.lightIntensity;
     const glm::vec3 skyAmbient =
@@ -455,6 +553,7 @@ void SceneRenderer::useMeshProgram(const Frame& f) {
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, f.shadows ? shadowMap_.id() : 0);
     glUniform1i(gl::uniform(p, "uShadowMap"), 3);
+    return true;
 }
 
 void SceneRenderer::renderSky(const Frame& f, FrameStats& stats) {

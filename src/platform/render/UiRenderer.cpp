@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string>
 
 #include <glm/gtc/type_ptr.hpp>
 
@@ -91,7 +92,7 @@ glm::vec3 greyed(const glm::vec3& c) {
 } // namespace
 
 UiRenderer::UiRenderer(const RendererSettings& settings) : sprites_(settings.spriteDir) {
-    program_ = gl::buildProgram("ui", shaders::kUiVertex, shaders::kUiFragment);
+    ok_ = bool(program(0));
     atlas_.loadFace(0, settings.regularFont);
     atlas_.loadFace(1, settings.boldFont);
 
@@ -137,13 +138,68 @@ UiRenderer::UiRenderer(const RendererSettings& settings) : sprites_(settings.spr
 
 UiRenderer::~UiRenderer() = default;
 
+const gl::Program& UiRenderer::program(int index) {
+    index = std::clamp(index, 0, kPrograms - 1);
+    if (!tried_[index]) {
+        tried_[index] = true;
+        const std::string kind = std::to_string(index / 3), fill = std::to_string(index % 3);
+        const std::string defines = "#define SHAPE_KIND " + kind + "\n#define FILL_MODE " + fill + "\n";
+        programs_[index] = gl::buildProgram("ui (shape kind " + kind + ", fill mode " + fill + ")",
+                                            defines + shaders::kUiVertex, defines + shaders::kUiFragment);
+    }
+    return programs_[index];
+}
+
 void UiRenderer::addQuad(const Quad& q) {
     const glm::vec2 size{glm::length(q.corners[1] - q.corners[0]), glm::length(q.corners[3] - q.corners[0])};
     if (q.color.a <= 0.0f || size.x <= 0.0f || size.y <= 0.0f) return;
     const unsigned texture = q.texture;
-    if (batches_.empty() || (texture && batches_.back().texture && batches_.back().texture != texture))
-        batches_.push_back({texture, int(indexData_.size()), 0});
-    if (texture) batches_.back().texture = texture;
+    const int kind = std::clamp(int(q.shape.x + 0.5f), 0, kKinds - 1);
+    const int method = int(q.shape.z + 0.5f);
+    const int fill = method == 3 ? 2 : method == 1 || method == 2 ? 1 : 0;
+    const int programIndex = kind * 3 + fill;
+    const bool plain = programIndex == 0 && texture == 0;
+    if (plain && lastQuadPlain_) {
+        // A plain rectangle right over the previous plain rectangle: blend the two colours once.
+        Vertex* last = vertexData_.data() + vertexData_.size() - 4;
+        bool same = true;
+        for (int k = 0; k < 4; ++k)
+            same = same && last[k].position[0] == q.corners[k].x && last[k].position[1] == q.corners[k].y;
+        if (same) {
+            const glm::vec4 under = glm::make_vec4(last[0].color);
+            const float alpha = q.color.a + under.a * (1.0f - q.color.a);
+            const glm::vec3 rgb =
+                (glm::vec3(q.color) * q.color.a + glm::vec3(under) * under.a * (1.0f - q.color.a)) / alpha;
+            for (int k = 0; k < 4; ++k)
+                std::copy_n(glm::value_ptr(glm::vec4(rgb, alpha)), 4, last[k].color);
+            return;
+        }
+    }
+    // Join the latest batch of the same program and picture that no later batch overlaps here:
+    // drawing this quad earlier than those then changes no pixel.
+    glm::vec4 bounds{q.corners[0], q.corners[0]};
+    for (const glm::vec2& c : q.corners)
+        bounds = {glm::min(glm::vec2(bounds), c), glm::max(glm::vec2(bounds.z, bounds.w), c)};
+    auto overlaps = [&bounds](const glm::vec4& b) {
+        return bounds.x < b.z && b.x < bounds.z && bounds.y < b.w && b.y < bounds.w;
+    };
+    int target = -1;
+    for (int i = int(batches_.size()) - 1; i >= 0; --i) {
+        const Batch& b = batches_[size_t(i)];
+        if (b.program == programIndex && b.texture == texture) {
+            target = i;
+            break;
+        }
+        if (overlaps(b.bounds)) break;
+    }
+    if (target < 0) {
+        batches_.push_back({programIndex, texture, 0, 0, bounds, {}});
+        target = int(batches_.size()) - 1;
+    }
+    Batch& batch = batches_[size_t(target)];
+    batch.bounds = {glm::min(glm::vec2(batch.bounds), glm::vec2(bounds)),
+                    glm::max(glm::vec2(batch.bounds.z, batch.bounds.w), glm::vec2(bounds.z, bounds.w))};
+    lastQuadPlain_ = plain;
     const auto base = uint32_t(vertexData_.size());
     const glm::vec2 local[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (int k = 0; k < 4; ++k) {
@@ -162,16 +218,16 @@ void UiRenderer::addQuad(const Quad& q) {
         v.size[1] = size.y;
         vertexData_.push_back(v);
     }
-    indexData_.insert(indexData_.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-    batches_.back().indexCount += 6;
+    batch.indices.insert(batch.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
 void UiRenderer::draw(Runtime& runtime, const RendererSettings& settings, const glm::ivec2& size,
                       FrameStats& stats) {
-    if (!program_) return;
+    if (!ok_) return;
     vertexData_.clear();
     indexData_.clear();
     batches_.clear();
+    lastQuadPlain_ = false;
     const auto canvases = UiLayout::build(runtime.scene(), size, UiScaleSettings::of(runtime));
     for (const UiCanvasLayout& canvas : canvases) {
         std::vector<NodeState> states(canvas.nodes.size());
@@ -277,6 +333,11 @@ void UiRenderer::draw(Runtime& runtime, const RendererSettings& settings, const 
             }
         }
     }
+    for (Batch& b : batches_) {
+        b.firstIndex = int(indexData_.size());
+        b.indexCount = int(b.indices.size());
+        indexData_.insert(indexData_.end(), b.indices.begin(), b.indices.end());
+    }
     if (indexData_.empty()) return;
 
     glActiveTexture(GL_TEXTURE0);
@@ -293,10 +354,6 @@ void UiRenderer::draw(Runtime& runtime, const RendererSettings& settings, const 
     glDisable(GL_CULL_FACE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(program_.id());
-    glUniform2f(gl::uniform(program_, "uViewport"), float(size.x), float(size.y));
-    glUniform1i(gl::uniform(program_, "uFont"), 0);
-    glUniform1i(gl::uniform(program_, "uSprite"), 1);
     glBindVertexArray(vao_.id());
     glBindBuffer(GL_ARRAY_BUFFER, vertices_.id());
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(vertexData_.size() * sizeof(Vertex)), vertexData_.data(),
@@ -304,8 +361,18 @@ void UiRenderer::draw(Runtime& runtime, const RendererSettings& settings, const 
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indexData_.size() * sizeof(uint32_t)), indexData_.data(),
                  GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE1);
+    int inUse = -1;
     for (const Batch& b : batches_) {
         if (b.indexCount == 0) continue;
+        if (b.program != inUse) {
+            const gl::Program& p = program(b.program);
+            if (!p) continue;
+            inUse = b.program;
+            glUseProgram(p.id());
+            glUniform2f(gl::uniform(p, "uViewport"), float(size.x), float(size.y));
+            glUniform1i(gl::uniform(p, "uFont"), 0);
+            glUniform1i(gl::uniform(p, "uSprite"), 1);
+        }
         glBindTexture(GL_TEXTURE_2D, b.texture ? b.texture : whiteTexture_.id());
         glDrawElements(GL_TRIANGLES, b.indexCount, GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(size_t(b.firstIndex) * sizeof(uint32_t)));

@@ -19,8 +19,14 @@
 ///
 /// Vertices are pixels (see the shader): position, atlas uv, position within
 /// the widget (0..1), colour, shape (kind, parameter, fill method, fill
-/// amount) and the widget's size in pixels. Quads batch into one draw call
-/// until a picture sprite needs another texture.
+/// amount) and the widget's size in pixels. Each shape kind and fill has its own
+/// build of the program (see UiShaders.h): neighbouring quads of one kind, fill
+/// and picture batch into one draw call; a quad joins an earlier batch of its
+/// kind when no quad drawn between them overlaps it (so no pixel changes), so
+/// a row of buttons with labels is two draw calls. A plain rectangle (no sprite shape,
+/// no fill) laid exactly over the plain rectangle drawn just before it merges
+/// with it into one quad of their blended colour, so stacked full-screen tints
+/// cost one blend a pixel.
 ///
 /// Used by the Renderer with its GL context current; owns its GL objects.
 #pragma once
@@ -45,7 +51,7 @@ class UiRenderer {
     UiRenderer(const UiRenderer&) = delete;
     UiRenderer& operator=(const UiRenderer&) = delete;
 
-    bool ok() const { return bool(program_); }
+    bool ok() const { return ok_; }
     /// Draws every canvas into the framebuffer bound now (of `size` pixels).
     void draw(Runtime& runtime, const RendererSettings& settings, const glm::ivec2& size, FrameStats& stats);
     FontAtlas& atlas() { return atlas_; }
@@ -61,10 +67,15 @@ class UiRenderer {
 
   private:
     struct Batch {
+        int program = 0; ///< shape kind × 3 + fill mode
         unsigned texture = 0;
-        int firstIndex = 0;
+        int firstIndex = 0; ///< into the frame's index buffer, once every quad is in
         int indexCount = 0;
+        glm::vec4 bounds{0.0f}; ///< pixels covered by its quads: min x, min y, max x, max y
+        std::vector<uint32_t> indices;
     };
+    static constexpr int kKinds = 8;
+    static constexpr int kPrograms = kKinds * 3;
     struct Quad {
         glm::vec2 corners[4]; ///< pixels: lower-left, lower-right, upper-right, upper-left of the widget
         glm::vec2 uvMin{0.0f}, uvMax{0.0f};
@@ -73,8 +84,13 @@ class UiRenderer {
         unsigned texture = 0;
     };
     void addQuad(const Quad& q);
+    /// The program of a batch's shape kind and fill (built on first use; empty when it failed).
+    const gl::Program& program(int index);
 
-    gl::Program program_;
+    bool ok_ = false;
+    bool lastQuadPlain_ = false; ///< the quad added last is a plain rectangle
+    gl::Program programs_[kPrograms];
+    bool tried_[kPrograms] = {};
     gl::VertexArray vao_;
     gl::Buffer vertices_, indices_;
     gl::Texture fontTexture_;

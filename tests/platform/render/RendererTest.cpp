@@ -136,10 +136,12 @@ TEST(Renderer, ManyObjectsShareFewDrawCalls) {
     const FrameStats& st = s.renderer().stats();
     EXPECT_EQ(st.meshesDrawn + st.meshesCulled, 341);
     EXPECT_GE(st.meshesDrawn, 300);
-    // Three kinds of mesh: three instanced draws for the scene plus the sky; the same for shadows.
+    // Three kinds of mesh: three instanced draws for the scene plus the sky; the same for shadows,
+    // and the two flat kinds again for the depth pre-pass (on for a software rasteriser).
     EXPECT_LE(st.sceneDrawCalls, 4);
     EXPECT_LE(st.shadowDrawCalls, 3);
-    EXPECT_LE(st.drawCalls, 8);
+    EXPECT_LE(st.depthDrawCalls, 2);
+    EXPECT_LE(st.drawCalls, 10);
 }
 
 TEST(Renderer, HighestDepthActiveCameraDraws) {
