@@ -14,6 +14,8 @@
 #include "platform/render/OffscreenSurface.h"
 #include "platform/render/Renderer.h"
 
+#include "FrameCounters.h"
+
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -72,8 +74,8 @@ struct Session {
             program->frame(1.0 / 60.0);
         glFinish();
         if (const char* dir = std::getenv("RC_BENCH_SHOTS"))
-            renderer->capturePng(std::string(dir) + "/scene_" + (level ? "level" + std::to_string(level) : "menu") +
-                                 ".png");
+            renderer->capturePng(std::string(dir) + "/scene_" +
+                                 (level ? "level" + std::to_string(level) : "menu") + ".png");
     }
     ~Session() {
         program.reset(); // the renderer is a system of the runtime: end the run first, with it still there
@@ -93,13 +95,7 @@ void BM_Scene(benchmark::State& state) {
         s.program->frame(1.0 / 60.0);
         glFinish();
     }
-    const FrameStats& st = s.renderer->stats();
-    state.counters["drawCalls"] = st.drawCalls;
-    state.counters["shadowDraws"] = st.shadowDrawCalls;
-    state.counters["uiDraws"] = st.uiDrawCalls;
-    state.counters["meshes"] = st.meshesDrawn;
-    state.counters["culled"] = st.meshesCulled;
-    state.counters["triangles"] = st.triangles;
+    reportFrameStats(state, s.renderer->stats());
 }
 
 // 0 is the main menu; 1 to 10 the levels.

@@ -24,6 +24,8 @@
 #include "platform/ui/TouchControls.h"
 #include "platform/ui/Widgets.h"
 
+#include "FrameCounters.h"
+
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -254,18 +256,6 @@ struct Bench {
     }
 };
 
-void report(benchmark::State& state, const Renderer& r) {
-    const FrameStats& st = r.stats();
-    state.counters["drawCalls"] = st.drawCalls;
-    state.counters["shadowDraws"] = st.shadowDrawCalls;
-    state.counters["uiDraws"] = st.uiDrawCalls;
-    state.counters["meshes"] = st.meshesDrawn;
-    state.counters["culled"] = st.meshesCulled;
-    state.counters["particles"] = st.particles;
-    state.counters["triangles"] = st.triangles;
-    state.counters["uiQuads"] = st.uiQuads;
-}
-
 /// Processor time of all the process's threads so far, in milliseconds.
 double processCpuMs() {
     rusage u{};
@@ -287,7 +277,7 @@ void run(benchmark::State& state, void (*build)(Scene&), const char* name) {
     }
     state.counters["cpuMs"] =
         (processCpuMs() - cpuStart) / double(std::max<benchmark::IterationCount>(1, state.iterations()));
-    report(state, *b.renderer);
+    reportFrameStats(state, b.renderer->stats());
 }
 
 void BM_MenuFrame(benchmark::State& state) {

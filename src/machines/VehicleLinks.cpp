@@ -1,5 +1,6 @@
 #include "machines/VehicleLinks.h"
 
+#include "flow/GameManager.h"
 #include "flow/RequiredRef.h"
 #include "platform/core/Component.h"
 #include "platform/core/Contact.h"
@@ -90,6 +91,23 @@ bool otherIsLive(const rc::Contact& contact) {
     if (!other || !other->activeInHierarchy()) return false;
     rc::Component* collider = contact.otherCollider.get();
     return !collider || collider->enabled();
+}
+
+rc::Object* stayAreaOf(const rc::Contact& contact, const char* tag) {
+    rc::Object* other = contact.otherObject();
+    if (!other || other->name() != kStayAreaName || !other->compareTag(tag)) return nullptr;
+    return otherIsLive(contact) ? other : nullptr;
+}
+
+void finishAtStayArea(rc::Object& zone, const rc::Component& machine) {
+    zone.setActive(false);
+    setFrozen(&machine.object(), true, machine, "(own body)");
+    if (GameManager* gm = GameManager::instance.get()) {
+        gm->LevelComplete();
+    } else {
+        rc::logError(machine.typeName() + " on " + machine.object().path() +
+                     ": no GameManager to complete the level");
+    }
 }
 
 } // namespace vehiclelinks

@@ -53,4 +53,15 @@ void reportMissing(const rc::Component& owner, const char* field, bool* reported
 /// step (a machine touching it with two colliders) is stale and does not count again.
 bool otherIsLive(const rc::Contact& contact);
 
+/// The name of a level's stop zone; each level tags its own ("StayAreaL1", ...).
+inline constexpr const char* kStayAreaName = "StayArea";
+
+/// The stop zone a contact reached: the other party is a live "StayArea" tagged `tag`;
+/// nullptr otherwise.
+rc::Object* stayAreaOf(const rc::Contact& contact, const char* tag);
+
+/// A drive that ends at its stop zone: the zone goes, the machine's own body is held
+/// and the level completes.
+void finishAtStayArea(rc::Object& zone, const rc::Component& machine);
+
 } // namespace vehiclelinks

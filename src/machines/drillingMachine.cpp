@@ -51,9 +51,8 @@ void drillingMachine::fixedUpdate() {
 }
 
 void drillingMachine::onTriggerEnter(const rc::Contact& contact) {
-    rc::Object* other = contact.otherObject();
-    if (!other || other->name() != kStayAreaName || !other->compareTag(kStayAreaTag)) return;
-    if (!vehiclelinks::otherIsLive(contact)) return;
+    rc::Object* other = vehiclelinks::stayAreaOf(contact, kStayAreaTag);
+    if (!other) return;
     if (GameManager* gm = GameManager::instance.get()) {
         setActive(gm->taskComplete, true, *gm, "taskComplete");
         gm->particles();

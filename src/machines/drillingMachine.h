@@ -38,7 +38,6 @@ template <class T> class TypeBuilder;
 
 class drillingMachine : public rc::Component {
   public:
-    static constexpr const char* kStayAreaName = "StayArea";
     static constexpr const char* kStayAreaTag = "StayAreaL1";
 
     static rc::Handle<drillingMachine> instance;

@@ -93,16 +93,8 @@ rc::Routine dumperTruck::delayLevel6() {
 }
 
 void dumperTruck::onTriggerEnter(const rc::Contact& contact) {
-    rc::Object* other = contact.otherObject();
-    if (!other || other->name() != kStayAreaName || !other->compareTag(kStayAreaTag)) return;
-    if (!vehiclelinks::otherIsLive(contact)) return;
-    other->setActive(false);
-    vehiclelinks::setFrozen(&object(), true, *this, "(own body)");
-    if (GameManager* gm = GameManager::instance.get()) {
-        gm->LevelComplete();
-    } else {
-        rc::logError("dumperTruck on " + object().path() + ": no GameManager to complete the level");
-    }
+    if (rc::Object* zone = vehiclelinks::stayAreaOf(contact, kStayAreaTag))
+        vehiclelinks::finishAtStayArea(*zone, *this);
 }
 
 void dumperTruck::describe(rc::TypeBuilder<dumperTruck>& t) {

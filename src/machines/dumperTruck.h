@@ -39,7 +39,6 @@ template <class T> class TypeBuilder;
 
 class dumperTruck : public rc::Component {
   public:
-    static constexpr const char* kStayAreaName = "StayArea";
     static constexpr const char* kStayAreaTag = "StayAreaL5";
     static constexpr float kPieceMass = 0.5f;    ///< kg
     static constexpr float kRaiseSeconds = 2.0f; ///< tipping body

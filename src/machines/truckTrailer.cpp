@@ -34,16 +34,8 @@ void truckTrailer::installReleaseHook(rc::Runtime& runtime) {
 }
 
 void truckTrailer::onTriggerEnter(const rc::Contact& contact) {
-    rc::Object* other = contact.otherObject();
-    if (!other || other->name() != kStayAreaName || !other->compareTag(kStayAreaTag)) return;
-    if (!vehiclelinks::otherIsLive(contact)) return;
-    other->setActive(false);
-    vehiclelinks::setFrozen(&object(), true, *this, "(own body)");
-    if (GameManager* gm = GameManager::instance.get()) {
-        gm->LevelComplete();
-    } else {
-        rc::logError("truckTrailer on " + object().path() + ": no GameManager to complete the level");
-    }
+    if (rc::Object* zone = vehiclelinks::stayAreaOf(contact, kStayAreaTag))
+        vehiclelinks::finishAtStayArea(*zone, *this);
 }
 
 void truckTrailer::describe(rc::TypeBuilder<truckTrailer>& t) {

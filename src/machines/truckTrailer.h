@@ -24,7 +24,6 @@ template <class T> class TypeBuilder;
 
 class truckTrailer : public rc::Component {
   public:
-    static constexpr const char* kStayAreaName = "StayArea";
     static constexpr const char* kStayAreaTag = "StayAreaL3";
 
     static rc::Handle<truckTrailer> instance;

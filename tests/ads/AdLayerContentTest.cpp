@@ -3,13 +3,9 @@
 // before a level.
 #include "AdLayerFixture.h"
 
-#include "ads/AdsTypes.h"
-#include "analytics/AnalyticsTypes.h"
-#include "flow/FrontEndTypes.h"
-#include "flow/LevelFlowTypes.h"
+#include "app/GameTypes.h"
 #include "platform/ads/SandboxAdSettings.h"
 #include "platform/audio/Audio.h"
-#include "platform/render/RenderTypes.h"
 
 #include <algorithm>
 
@@ -32,14 +28,7 @@ class AdLayerContent : public ::testing::Test {
 
     void SetUp() override {
         AdmobManager::_isInitialized.reset();
-        rc::TypeRegistry& types = ctx.runtime().types();
-        rc::registerUiTypes(types);
-        rc::registerAudioTypes(types);
-        registerLevelFlowTypes(types);
-        registerFrontEndTypes(types);
-        registerAdsTypes(types);
-        registerAnalyticsTypes(types);
-        rc::registerRenderTypes(types); // the menus' help and UI-scale pieces
+        rc::app::registerGameTypes(ctx.runtime().types()); // whatever the shipped scenes hold
         ASSERT_TRUE(ctx.runtime().scenes().loadBuildList(kContent / "build.json").ok);
         rc::ads::SandboxAdSettings settings;
         const rc::Status s = rc::ads::SandboxAdSettings::fromFile(kContent / "ads_sandbox.json", settings);

@@ -76,6 +76,16 @@ struct SettingsScene {
         }
         return green;
     }
+    /// Both volumes stored at 1, shown on the sliders and applied to every source.
+    void expectFullVolumesStoredAndApplied() {
+        EXPECT_EQ(store().getFloat(PrefKeys::kBgMusic), 1.0f);
+        EXPECT_EQ(store().getFloat(PrefKeys::kSound), 1.0f);
+        EXPECT_EQ(music->value(), 1.0f);
+        EXPECT_EQ(sound->value(), 1.0f);
+        EXPECT_EQ(bg->volume, 1.0f);
+        for (auto* e : effects)
+            EXPECT_EQ(e->volume, 1.0f);
+    }
 };
 
 TEST(Settings, FirstRunStoresFullVolumesAndAppliesThem) {
@@ -83,13 +93,7 @@ TEST(Settings, FirstRunStoresFullVolumesAndAppliesThem) {
     s.start();
     EXPECT_EQ(Settings::Instance.get(), s.settings);
     EXPECT_EQ(s.store().getInt(PrefKeys::kFirst), 1);
-    EXPECT_EQ(s.store().getFloat(PrefKeys::kBgMusic), 1.0f);
-    EXPECT_EQ(s.store().getFloat(PrefKeys::kSound), 1.0f);
-    EXPECT_EQ(s.music->value(), 1.0f);
-    EXPECT_EQ(s.sound->value(), 1.0f);
-    EXPECT_EQ(s.bg->volume, 1.0f);
-    for (auto* e : s.effects)
-        EXPECT_EQ(e->volume, 1.0f);
+    s.expectFullVolumesStoredAndApplied();
     EXPECT_FALSE(s.store().hasKey(PrefKeys::kController));
     EXPECT_EQ(s.highlighted(), 0); // no stored scheme: the editor's value (touch buttons)
 }
@@ -146,13 +150,7 @@ TEST(Settings, ResetRestoresFullVolumesAndLeavesTheScheme) {
     s.sound->setValue(0.4f);
     s.settings->SaveSettings();
     s.settings->ResetSettings();
-    EXPECT_EQ(s.store().getFloat(PrefKeys::kBgMusic), 1.0f);
-    EXPECT_EQ(s.store().getFloat(PrefKeys::kSound), 1.0f);
-    EXPECT_EQ(s.music->value(), 1.0f);
-    EXPECT_EQ(s.sound->value(), 1.0f);
-    EXPECT_EQ(s.bg->volume, 1.0f);
-    for (auto* e : s.effects)
-        EXPECT_EQ(e->volume, 1.0f);
+    s.expectFullVolumesStoredAndApplied();
     EXPECT_EQ(s.store().getInt(PrefKeys::kController), 2);
     EXPECT_EQ(s.settings->controller, 2);
     EXPECT_EQ(s.scheme(), MobileControlScheme::Tilt);

@@ -3,6 +3,7 @@
 #include "TaskStage.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/SphereCollider.h"
+#include "support/PlayCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -16,31 +17,17 @@ using rc::test::RuntimeTestContext;
 
 namespace {
 
-/// Counts plays per clip.
-class PlayLog final : public rc::AudioBackend {
-  public:
-    explicit PlayLog(std::shared_ptr<std::map<std::string, int>> plays) : plays_(std::move(plays)) {}
-    void play(const rc::AudioSource& s) override { ++(*plays_)[s.clip]; }
-    void stop(const rc::AudioSource&) override {}
-    void update(const rc::AudioSource&, float, bool) override {}
-    void forget(const rc::AudioSource&) override {}
-
-  private:
-    std::shared_ptr<std::map<std::string, int>> plays_;
-};
-
 /// A breaking spot at the origin (a 2 m trigger cube with `counter`) and stones:
 /// weightless balls that are pushed through it.
 struct SpotRig {
     RuntimeTestContext ctx;
-    std::shared_ptr<std::map<std::string, int>> plays = std::make_shared<std::map<std::string, int>>();
+    rc::test::PlayCounter plays{ctx.runtime()};
     machinetest::TaskStage stage{ctx};
     Object& spot = makeBoxAt(ctx.scene(), "BreakingSpot", "Untagged", {0, 0, 0}, glm::vec3(2.0f), true);
     Object& dust = makeObject(ctx.scene(), "Dust", &spot, false);
     counter* c = spot.addComponent<counter>();
 
     explicit SpotRig(float startCount = 0.0f) {
-        rc::AudioSystem::of(ctx.runtime()).setBackend(std::make_unique<PlayLog>(plays));
         auto* crack = makeObject(ctx.scene(), "Crack", &spot).addComponent<rc::AudioSource>();
         crack->clip = "crack";
         c->count = startCount;
@@ -73,7 +60,7 @@ TEST(counter, AStonePushedThroughCountsWithEffectAndSound) {
     s.getComponent<rc::Rigidbody>()->setVelocity({0, 0, 4});
     ASSERT_TRUE(rig.ctx.runUntil([&] { return rig.c->count == 1.0f; }, 2.0));
     EXPECT_TRUE(rig.dust.activeSelf());
-    EXPECT_EQ((*rig.plays)["crack"], 1);
+    EXPECT_EQ(rig.plays.plays("crack"), 1);
     EXPECT_EQ(rig.stage.shownPercent(), "1%");
     ASSERT_TRUE(rig.ctx.runUntil([&] { return !rig.dust.activeSelf(); }, 2.0)); // out the other side
     EXPECT_GT(s.transform().position().z, 1.0f);
@@ -113,7 +100,7 @@ TEST(counter, TheFirstStoneOutHidesTheEffectWhileAnotherIsStillIn) {
     rig.stone(counter::kStoneTag, 0.5f);
     rig.stepPhysics();
     EXPECT_EQ(rig.c->count, 2.0f);
-    EXPECT_EQ((*rig.plays)["crack"], 2);
+    EXPECT_EQ(rig.plays.plays("crack"), 2);
     first.transform().setPosition({0, 0, 5});
     rig.stepPhysics();
     EXPECT_FALSE(rig.dust.activeSelf());

@@ -4,6 +4,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/MeshRenderer.h"
+#include "support/PlayCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -19,26 +20,13 @@ using rc::test::RuntimeTestContext;
 
 namespace {
 
-/// Counts sound plays per clip.
-class ClipCounter final : public rc::AudioBackend {
-  public:
-    explicit ClipCounter(std::shared_ptr<std::map<std::string, int>> plays) : plays_(std::move(plays)) {}
-    void play(const rc::AudioSource& s) override { ++(*plays_)[s.clip]; }
-    void stop(const rc::AudioSource&) override {}
-    void update(const rc::AudioSource&, float, bool) override {}
-    void forget(const rc::AudioSource&) override {}
-
-  private:
-    std::shared_ptr<std::map<std::string, int>> plays_;
-};
-
 /// A water surface (trigger, 6 × 1 × 6 m at the origin) and weightless balls
 /// that a test sends through it.
 struct WaterRig {
     RuntimeTestContext ctx;
     machinetest::TaskStage stage{ctx};
     rc::Scene& scene = ctx.scene();
-    std::shared_ptr<std::map<std::string, int>> plays = std::make_shared<std::map<std::string, int>>();
+    rc::test::PlayCounter plays{ctx.runtime()};
     Object& water =
         machinetest::makeBoxAt(scene, "Lake", "Water", {0.0f, 0.0f, 0.0f}, {6.0f, 1.0f, 6.0f}, true);
     rc::MeshRenderer* surface = water.addComponent<rc::MeshRenderer>();
@@ -52,7 +40,6 @@ struct WaterRig {
         failed->clip = "failed";
         stage.gm->levelFailedSound = failed->handleAs<rc::AudioSource>();
         stage.gm->gameOverPan = gameOverPanel.handle();
-        rc::AudioSystem::of(ctx.runtime()).setBackend(std::make_unique<ClipCounter>(plays));
         ctx.stepFrame();
     }
 
@@ -68,7 +55,7 @@ struct WaterRig {
         ctx.simulate(2.5); // through and out the far side
         return ball;
     }
-    int failures() const { return plays->count("failed") ? plays->at("failed") : 0; }
+    int failures() const { return plays.plays("failed"); }
 };
 
 TEST(waterMoving, ScrollsItsTextureFromTheClockWhateverItsTag) {
