@@ -59,6 +59,7 @@ Program::~Program() {
     autopilot_.reset();
     renderer_.reset();
     input_.reset();
+    window_ = nullptr;
     surface_.reset();
     services_.reset();
     report_.reset();
@@ -151,16 +152,28 @@ bool Program::displayAvailable() {
 }
 
 int Program::run() {
-    if (!options_.headless) {
-        const int code = runWindowed();
-        if (code >= 0) return code;
+    beginLoop();
+    using Clock = std::chrono::steady_clock;
+    constexpr auto kMinFrame = std::chrono::microseconds(16'600); // a window: at most ~60 frames a second
+    while (true) {
+        const auto began = Clock::now();
+        if (!iterate()) break;
+        if (!window_) continue;
+        const auto spent = Clock::now() - began;
+        if (spent < kMinFrame) std::this_thread::sleep_for(kMinFrame - spent);
+    }
+    return endLoop();
+}
+
+void Program::beginLoop() {
+    if (!options_.headless && !openWindow()) {
         std::printf("roadcrew: the window did not open; playing headless\n");
         std::fflush(stdout);
     }
-    return runHeadless();
+    lastFrame_ = std::chrono::steady_clock::now();
 }
 
-int Program::runWindowed() {
+bool Program::openWindow() {
     WindowSettings ws;
     ws.width = options_.width;
     ws.height = options_.height;
@@ -168,36 +181,37 @@ int Program::runWindowed() {
     ws.vsync = options_.vsync;
     std::string error;
     auto window = Window::create(ws, &error);
-    if (!window) return -1;
-    Window& w = *window;
+    if (!window) return false;
+    window_ = window.get();
     surface_ = std::move(window);
-    w.attachInput(input_.get());
+    window_->attachInput(input_.get());
     // Focus lost or iconified: the game goes to the background (store persisted, audio held).
-    w.setAppStateCallback([this](bool background) { runtime_->setAppInBackground(background); });
-    renderer_ = std::make_unique<Renderer>(*runtime_, w);
+    window_->setAppStateCallback([this](bool background) { runtime_->setAppInBackground(background); });
+    renderer_ = std::make_unique<Renderer>(*runtime_, *window_);
     OpenAlBackend::install(*runtime_); // silent, with a warning, when there is no sound device
-
-    using Clock = std::chrono::steady_clock;
-    constexpr auto kMinFrame = std::chrono::microseconds(16'600); // at most ~60 frames a second
-    auto last = Clock::now();
-    while (!w.shouldClose() && !shouldStop()) {
-        w.pollEvents();
-        const auto now = Clock::now();
-        // Real time, held within a tenth of a second so a stall (a dragged window) does not jump the game.
-        const double dt = std::clamp(std::chrono::duration<double>(now - last).count(), 0.0, 0.1);
-        last = now;
-        frame(dt);
-        w.swapBuffers();
-        const auto spent = Clock::now() - now;
-        if (spent < kMinFrame) std::this_thread::sleep_for(kMinFrame - spent);
-    }
-    w.attachInput(nullptr);
-    return exitCode();
+    return true;
 }
 
-int Program::runHeadless() {
-    while (!shouldStop())
+bool Program::iterate() {
+    if (!window_) {
+        if (shouldStop()) return false;
         frame(options_.frameTime);
+        return true;
+    }
+    if (window_->shouldClose() || shouldStop()) return false;
+    window_->pollEvents();
+    const auto now = std::chrono::steady_clock::now();
+    // Real time, held within a tenth of a second so a stall (a dragged window, a hidden page) does not
+    // jump the game.
+    const double dt = std::clamp(std::chrono::duration<double>(now - lastFrame_).count(), 0.0, 0.1);
+    lastFrame_ = now;
+    frame(dt);
+    window_->swapBuffers();
+    return true;
+}
+
+int Program::endLoop() {
+    if (window_) window_->attachInput(nullptr);
     return exitCode();
 }
 

@@ -1,5 +1,5 @@
 /// Program: the roadcrew game around one Runtime — content, types, trace,
-/// script, autopilot, and the two frame loops.
+/// script, autopilot, and the frame loop.
 ///
 /// `run()` opens a window when a display answers (and not --headless): the
 /// renderer draws into it, its mouse, keys and gamepad go through the input
@@ -7,7 +7,9 @@
 /// game in the background (store persisted, audio held, ads told). Frames run
 /// on the real clock, at most 60 a second. Without a window the headless loop
 /// runs on a fixed frame time and draws nothing, except the one frame that a
-/// screenshot asks for, drawn off-screen through EGL.
+/// screenshot asks for, drawn off-screen through EGL. Every loop runs the same
+/// frame function, `iterate()`: the desktop and headless loops of `run()` call it
+/// until it says the run is over, the browser calls it once per animation frame.
 ///
 /// `--screenshot FILE --at S` captures the first frame whose game time
 /// (Time::time) has reached S, prints "screenshot: FILE" and ends the run.
@@ -25,7 +27,12 @@
 #include "platform/render/RenderTarget.h"
 #include "platform/render/Renderer.h"
 
+#include <chrono>
 #include <memory>
+
+namespace rc {
+class Window;
+}
 
 namespace rc::app {
 
@@ -36,12 +43,19 @@ class Program {
 
     /// Loads the build list and the first scene; false (logged) on failure.
     bool start();
-    /// Opens the window when it can, else plays headless; returns the process exit code.
+    /// Runs the whole loop (beginLoop, iterate until false, endLoop) at most ~60 frames a second in a
+    /// window; returns the process exit code.
     int run();
-    /// Runs the headless loop to its end; returns the process exit code.
-    int runHeadless();
-    /// Runs the window loop until the window closes or the run ends; -1 when no window opened.
-    int runWindowed();
+
+    // --- The loop in three steps, for a caller that drives the frames itself (the browser's frame
+    // callback). `iterate` is the one frame function of every loop.
+    /// Opens the window unless headless (when it cannot open, says so and plays headless).
+    void beginLoop();
+    /// One iteration: window events, one frame (real time in a window, the fixed frame time headless),
+    /// the frame shown. False, doing nothing, once the run is over (window closed, quit, end reached).
+    bool iterate();
+    /// Ends the loop (input detached from the window); returns the process exit code.
+    int endLoop();
 
     Runtime& runtime() { return *runtime_; }
     const Options& options() const { return options_; }
@@ -58,6 +72,7 @@ class Program {
     /// After each frame: takes the screenshot when it is due.
     void afterFrame();
     bool captureScreenshot();
+    bool openWindow();
     int exitCode() const;
 
     Options options_;
@@ -72,6 +87,8 @@ class Program {
     // Drawing: a window or an off-screen surface, made by the loops (declared
     // after the runtime so that they go first).
     std::unique_ptr<RenderTarget> surface_;
+    Window* window_ = nullptr; ///< the surface when it is a window
+    std::chrono::steady_clock::time_point lastFrame_;
     std::unique_ptr<InputRouter> input_;
     std::unique_ptr<Renderer> renderer_;
     bool screenshotDone_ = false;
