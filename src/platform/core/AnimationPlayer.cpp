@@ -116,11 +116,11 @@ void AnimationPlayer::update() {
 
 namespace {
 Status readVec3Key(const nlohmann::json& j, std::optional<glm::vec3>& out) {
-    if (!j.is_array() || j.size() != 3) return Status::failure("expected [x, y, z], got " + j.dump());
+    if (!j.is_array() || j.size() != 3) return Status::failure("expected [x, y, z], got " + briefJson(j));
     glm::vec3 v{0.0f};
     for (size_t i = 0; i < 3; ++i) {
-        if (!j[i].is_number()) return Status::failure("expected [x, y, z], got " + j.dump());
-        v[int(i)] = j[i].get<float>();
+        if (!j[i].is_number()) return Status::failure("expected [x, y, z], got " + briefJson(j));
+        if (Status s = readJsonFloat(j[i], v[int(i)]); !s) return s;
     }
     out = v;
     return {};
@@ -131,9 +131,9 @@ Status readKey(const nlohmann::json& j, AnimationKey& key) {
     for (auto& [k, v] : j.items()) {
         Status s;
         if (k == "time") {
-            if (!v.is_number() || v.get<float>() < 0.0f)
-                return Status::failure("\"time\" must be a number of seconds, at least 0, got " + v.dump());
-            key.time = v.get<float>();
+            if (!readJsonFloat(v, key.time) || key.time < 0.0f)
+                return Status::failure("\"time\" must be a number of seconds, at least 0, got " +
+                                       briefJson(v));
         } else if (k == "position") {
             s = readVec3Key(v, key.position);
         } else if (k == "rotation") {
@@ -176,9 +176,9 @@ Status readState(const nlohmann::json& j, AnimationState& state, LoadContext& ct
         if (k == "name") {
             state.name = v.get<std::string>();
         } else if (k == "length") {
-            if (!v.is_number() || v.get<float>() < 0.0f)
-                return Status::failure("\"length\" must be a number of seconds, at least 0, got " + v.dump());
-            state.length = v.get<float>();
+            if (!readJsonFloat(v, state.length) || state.length < 0.0f)
+                return Status::failure("\"length\" must be a number of seconds, at least 0, got " +
+                                       briefJson(v));
         } else if (k == "loop") {
             if (!v.is_boolean()) return Status::failure("\"loop\" must be true or false");
             state.loop = v.get<bool>();

@@ -1,12 +1,14 @@
 #include "platform/core/SceneLoader.h"
 
 #include "platform/core/Component.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Scene.h"
 #include "platform/core/TypeBuilder.h"
 #include "platform/core/TypeRegistry.h"
 
+#include <cmath>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -28,36 +30,27 @@ Status readFileText(const std::filesystem::path& path, std::string& out) {
 }
 
 Status parseJson(std::string_view text, json& out) {
-    out = json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-    if (out.is_discarded()) {
-        // Find the failing position with the exception-free SAX path for a useful message.
-        struct Probe : nlohmann::json_sax<json> {
-            std::string message;
-            bool null() override { return true; }
-            bool boolean(bool) override { return true; }
-            bool number_integer(number_integer_t) override { return true; }
-            bool number_unsigned(number_unsigned_t) override { return true; }
-            bool number_float(number_float_t, const string_t&) override { return true; }
-            bool string(string_t&) override { return true; }
-            bool binary(binary_t&) override { return true; }
-            bool start_object(std::size_t) override { return true; }
-            bool key(string_t&) override { return true; }
-            bool end_object() override { return true; }
-            bool start_array(std::size_t) override { return true; }
-            bool end_array() override { return true; }
-            bool parse_error(std::size_t pos, const std::string&, const nlohmann::detail::exception& ex) override {
-                message = "syntax error at byte " + std::to_string(pos) + ": " + ex.what();
-                return false;
-            }
-        } probe;
-        json::sax_parse(text.begin(), text.end(), &probe, nlohmann::detail::input_format_t::json, false);
-        return Status::failure(probe.message.empty() ? "syntax error" : probe.message);
-    }
-    return {};
+    return parseJsonText(text, out);
 }
 
-const std::vector<std::string> kObjectKeys = {"name",  "id",         "tag",      "active",   "position", "rotation",
-                                              "scale", "components", "children", "include", "overrides"};
+// One segment of a JSON pointer ("~" and "/" escaped).
+std::string pointerSegment(std::string_view key) {
+    std::string out = "/";
+    for (const char ch : key) {
+        if (ch == '~') {
+            out += "~0";
+        } else if (ch == '/') {
+            out += "~1";
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
+const std::vector<std::string> kObjectKeys = {"name",     "id",       "tag",      "active",
+                                              "position", "rotation", "scale",    "components",
+                                              "children", "include",  "overrides"};
 
 class Loader final : public LoadContext {
   public:
@@ -71,22 +64,29 @@ class Loader final : public LoadContext {
             if (k != "objects" && k != "name") return fail("", "unknown key \"" + k + "\"");
         auto it = doc.find("objects");
         if (it == doc.end() || !it->is_array()) return fail("", "expected \"objects\": [ ... ]");
-        for (const json& o : *it)
-            if (Status s = buildObject(o, &holder, 0); !s) return s;
+        for (size_t i = 0; i < it->size(); ++i) {
+            pointer_ = "/objects/" + std::to_string(i);
+            if (Status s = buildObject((*it)[i], &holder, 0); !s) return s;
+        }
         for (size_t i = 0; i < deferred_.size(); ++i) {
             auto& d = deferred_[i];
             file_ = d.file;
             path_ = d.path;
             field_ = d.field;
+            pointer_ = d.pointer;
             if (Status s = d.fn(); !s) return fail(field_, s.error);
         }
         return {};
     }
 
     // --- LoadContext
-    void defer(std::function<Status()> fn) override { deferred_.push_back({std::move(fn), file_, path_, field_}); }
+    void defer(std::function<Status()> fn) override {
+        deferred_.push_back({std::move(fn), file_, path_, field_, pointer_});
+    }
 
-    Status resolve(const std::string& id, RefTarget& out) const override { return resolveIn(scope_, id, out); }
+    Status resolve(const std::string& id, RefTarget& out) const override {
+        return resolveIn(scope_, id, out);
+    }
 
     std::function<Status(const std::string&, RefTarget&)> scopedResolver() const override {
         std::string scope = scope_;
@@ -104,12 +104,26 @@ class Loader final : public LoadContext {
   private:
     struct Deferred {
         std::function<Status()> fn;
-        std::string file, path, field;
+        std::string file, path, field, pointer;
     };
 
+    // "file: Object/Path: field: what (at /json/pointer)", on one line.
     Status fail(std::string_view field, const std::string& message) const {
-        return Status::failure(location(field) + ": " + message);
+        return Status::failure(location(field) + ": " + message +
+                               (pointer_.empty() ? "" : " (at " + pointer_ + ")"));
     }
+
+    // Appends a segment to the JSON pointer for the life of the guard.
+    struct PointerScope {
+        std::string& pointer;
+        size_t saved;
+        PointerScope(std::string& p, const std::string& segment) : pointer(p), saved(p.size()) {
+            p += segment;
+        }
+        ~PointerScope() { pointer.resize(saved); }
+        PointerScope(const PointerScope&) = delete;
+        PointerScope& operator=(const PointerScope&) = delete;
+    };
 
     Status resolveIn(const std::string& scope, const std::string& id, RefTarget& out) const {
         std::string s = scope;
@@ -133,10 +147,11 @@ class Loader final : public LoadContext {
     }
 
     static Status readVec3(const json& j, glm::vec3& out) {
-        if (!j.is_array() || j.size() != 3) return Status::failure("expected [x, y, z], got " + j.dump());
+        if (!j.is_array() || j.size() != 3) return Status::failure("expected [x, y, z], got " + briefJson(j));
         for (size_t i = 0; i < 3; ++i) {
-            if (!j[i].is_number()) return Status::failure("expected [x, y, z], got " + j.dump());
-            out[int(i)] = j[i].get<float>();
+            if (!j[i].is_number()) return Status::failure("expected [x, y, z], got " + briefJson(j));
+            if (Status s = readJsonFloat(j[i], out[int(i)]); !s)
+                return Status::failure("[" + std::to_string(i) + "]: " + s.error);
         }
         return {};
     }
@@ -165,7 +180,8 @@ class Loader final : public LoadContext {
             if (!ov.is_object()) return fail("overrides", "override of \"" + p + "\" must be an object");
             for (auto& [k, v] : ov.items()) {
                 if (k == "components") {
-                    if (!v.is_object()) return fail("overrides", "\"components\" override must map types to fields");
+                    if (!v.is_object())
+                        return fail("overrides", "\"components\" override must map types to fields");
                     auto comps = target->find("components");
                     for (auto& [type, fields] : v.items()) {
                         json* found = nullptr;
@@ -176,8 +192,10 @@ class Loader final : public LoadContext {
                                     break;
                                 }
                         if (!found) return fail("overrides", "no component " + type + " on \"" + p + "\"");
-                        if (!fields.is_object()) return fail("overrides", "fields of " + type + " must be an object");
-                        for (auto& [fk, fv] : fields.items()) (*found)["fields"][fk] = fv;
+                        if (!fields.is_object())
+                            return fail("overrides", "fields of " + type + " must be an object");
+                        for (auto& [fk, fv] : fields.items())
+                            (*found)["fields"][fk] = fv;
                     }
                 } else if (k == "children" || k == "include" || k == "overrides") {
                     return fail("overrides", "cannot override \"" + k + "\"");
@@ -196,9 +214,11 @@ class Loader final : public LoadContext {
             return fail("include", "include paths stay inside the content folder: \"" + file + "\"");
         for (auto& f : includeStack_)
             if (f == file) return fail("include", "include cycle through \"" + file + "\"");
-        if (int(includeStack_.size()) >= SceneLoader::kMaxIncludeDepth) return fail("include", "includes nest too deep");
+        if (int(includeStack_.size()) >= SceneLoader::kMaxIncludeDepth)
+            return fail("include", "includes nest too deep");
         std::string text;
-        if (Status s = readFileText(contentDir_ / file, text); !s) return fail("include", "\"" + file + "\": " + s.error);
+        if (Status s = readFileText(contentDir_ / file, text); !s)
+            return fail("include", "\"" + file + "\": " + s.error);
         json piece;
         if (Status s = parseJson(text, piece); !s) return Status::failure(file + ": " + s.error);
         if (!piece.is_object() || !piece.contains("object") || !piece["object"].is_object())
@@ -209,7 +229,8 @@ class Loader final : public LoadContext {
             if (k == "children" || k == "components") {
                 // Extra children/components add to the piece's own.
                 if (!v.is_array()) return fail(k, "expected an array");
-                for (auto& e : v) obj[k].push_back(e);
+                for (auto& e : v)
+                    obj[k].push_back(e);
                 continue;
             }
             obj[k] = v;
@@ -218,8 +239,9 @@ class Loader final : public LoadContext {
             if (Status s = applyOverrides(obj, j["overrides"]); !s) return s;
         const std::string savedFile = file_;
         const std::string savedScope = scope_;
-        const std::string instance = j.contains("id") && j["id"].is_string() ? j["id"].get<std::string>()
-                                                                              : obj.value("name", std::string("piece"));
+        const std::string instance = j.contains("id") && j["id"].is_string()
+                                         ? j["id"].get<std::string>()
+                                         : obj.value("name", std::string("piece"));
         // The included root's own id (the include's id) lives in the outer scope;
         // everything inside is scoped under it.
         json inner = obj;
@@ -231,10 +253,14 @@ class Loader final : public LoadContext {
         }
         includeStack_.push_back(file);
         file_ = file;
+        const std::string savedPointer = pointer_;
+        pointer_ = "/object";
         Object* built = nullptr;
-        Status s = buildPlain(inner, parent, depth, &built, savedScope.empty() ? instance : savedScope + "/" + instance,
-                              rootId, savedScope);
+        Status s =
+            buildPlain(inner, parent, depth, &built,
+                       savedScope.empty() ? instance : savedScope + "/" + instance, rootId, savedScope);
         includeStack_.pop_back();
+        pointer_ = savedPointer;
         file_ = savedFile;
         scope_ = savedScope;
         return s;
@@ -250,9 +276,8 @@ class Loader final : public LoadContext {
             id = j["id"].get<std::string>();
         }
         Object* built = nullptr;
-        json copy = j;
-        copy.erase("id");
-        return buildPlain(copy, parent, depth, &built, scope_, id, scope_);
+        // buildPlain never reads "id": the object's own id is passed apart.
+        return buildPlain(j, parent, depth, &built, scope_, id, scope_);
     }
 
     // Builds one object whose own id registers in `idScope` and whose inside uses `innerScope`.
@@ -271,7 +296,8 @@ class Loader final : public LoadContext {
         *out = &o;
         for (auto& [k, v] : j.items()) {
             bool known = false;
-            for (auto& key : kObjectKeys) known = known || key == k;
+            for (auto& key : kObjectKeys)
+                known = known || key == k;
             if (!known) return fail("", "unknown key \"" + k + "\"");
         }
         if (!id.empty()) {
@@ -299,14 +325,18 @@ class Loader final : public LoadContext {
         if (j.contains("components")) {
             const json& comps = j["components"];
             if (!comps.is_array()) return fail("components", "expected an array");
-            for (const json& c : comps)
-                if (Status s = buildComponent(c, o); !s) return s;
+            for (size_t i = 0; i < comps.size(); ++i) {
+                PointerScope at(pointer_, "/components/" + std::to_string(i));
+                if (Status s = buildComponent(comps[i], o); !s) return s;
+            }
         }
         if (j.contains("children")) {
             const json& kids = j["children"];
             if (!kids.is_array()) return fail("children", "expected an array");
-            for (const json& c : kids)
-                if (Status s = buildObject(c, &o, depth + 1); !s) return s;
+            for (size_t i = 0; i < kids.size(); ++i) {
+                PointerScope at(pointer_, "/children/" + std::to_string(i));
+                if (Status s = buildObject(kids[i], &o, depth + 1); !s) return s;
+            }
         }
         if (j.contains("active")) {
             if (!j["active"].is_boolean()) return fail("active", "expected true or false");
@@ -318,7 +348,8 @@ class Loader final : public LoadContext {
 
     Status buildComponent(const json& c, Object& o) {
         if (!c.is_object()) return fail("components", "a component entry must be a JSON object");
-        if (!c.contains("type") || !c["type"].is_string()) return fail("components", "a component needs a \"type\"");
+        if (!c.contains("type") || !c["type"].is_string())
+            return fail("components", "a component needs a \"type\"");
         const std::string type = c["type"].get<std::string>();
         const TypeInfo* info = reg_.find(type);
         if (!info) return fail(type, "unknown component type \"" + type + "\"");
@@ -342,6 +373,7 @@ class Loader final : public LoadContext {
             for (auto& [name, value] : fields.items()) {
                 const FieldInfo* f = info->field(name);
                 field_ = type + "." + name;
+                PointerScope at(pointer_, "/fields" + pointerSegment(name));
                 if (!f) return fail(field_, "unknown field");
                 if (Status s = f->read(*raw, value, *this); !s) return fail(field_, s.error);
             }
@@ -357,6 +389,7 @@ class Loader final : public LoadContext {
     std::string path_;
     std::string field_;
     std::string scope_;
+    std::string pointer_; ///< JSON pointer of the value being read, within file_
     std::vector<std::string> includeStack_;
     std::map<std::string, RefTarget> ids_;
     std::vector<Deferred> deferred_;
@@ -373,7 +406,8 @@ Status SceneLoader::loadFile(const std::string& file, Scene& scene, Object& hold
     return loadText(text, file, scene, holder);
 }
 
-Status SceneLoader::loadText(std::string_view text, const std::string& fileName, Scene& scene, Object& holder) {
+Status SceneLoader::loadText(std::string_view text, const std::string& fileName, Scene& scene,
+                             Object& holder) {
     json doc;
     if (Status s = parseJson(text, doc); !s) return Status::failure(fileName + ": " + s.error);
     Loader loader(registry_, contentDir_, scene);
@@ -406,16 +440,18 @@ const TypeInfo* TypeRegistry::find(const std::type_index& type) const {
 
 std::vector<std::string> TypeRegistry::names() const {
     std::vector<std::string> out;
-    for (auto& [n, t] : types_) out.push_back(n);
+    for (auto& [n, t] : types_)
+        out.push_back(n);
     return out;
 }
 
 namespace detail {
 Status readRef(const json& j, std::string& id, std::string& componentType) {
     if (!j.is_object() || !j.contains("ref") || !j["ref"].is_string())
-        return Status::failure("expected {\"ref\": \"id\"}, got " + j.dump());
+        return Status::failure("expected {\"ref\": \"id\"}, got " + briefJson(j));
     for (auto& [k, v] : j.items())
-        if (k != "ref" && k != "component") return Status::failure("unknown key \"" + k + "\" in a reference");
+        if (k != "ref" && k != "component")
+            return Status::failure("unknown key \"" + k + "\" in a reference");
     id = j["ref"].get<std::string>();
     if (j.contains("component")) {
         if (!j["component"].is_string()) return Status::failure("\"component\" must be a type name");
@@ -428,12 +464,16 @@ Status readRef(const json& j, std::string& id, std::string& componentType) {
 Status readColor(const json& j, glm::vec4& out) {
     if (j.is_string()) {
         const std::string s = j.get<std::string>();
-        if ((s.size() != 7 && s.size() != 9) || s[0] != '#') return detail::typeError("\"#rrggbb\" or \"#rrggbbaa\"", j);
+        if ((s.size() != 7 && s.size() != 9) || s[0] != '#')
+            return detail::typeError("\"#rrggbb\" or \"#rrggbbaa\"", j);
         auto hex = [&](size_t at, float& v) {
             int x = 0;
             for (size_t i = at; i < at + 2; ++i) {
                 const char ch = s[i];
-                int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10 : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+                int d = ch >= '0' && ch <= '9'   ? ch - '0'
+                        : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                        : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                                 : -1;
                 if (d < 0) return false;
                 x = x * 16 + d;
             }
@@ -450,7 +490,8 @@ Status readColor(const json& j, glm::vec4& out) {
     glm::vec4 c{1.0f};
     for (size_t i = 0; i < j.size(); ++i) {
         if (!j[i].is_number()) return detail::typeError("[r, g, b(, a)]", j);
-        c[int(i)] = j[i].get<float>();
+        if (Status s = readJsonFloat(j[i], c[int(i)]); !s)
+            return Status::failure("[" + std::to_string(i) + "]: " + s.error);
     }
     out = c;
     return {};
@@ -478,8 +519,10 @@ Status FieldCodec<EventList>::read(const json& j, EventList& out, LoadContext& c
     out.bindings.resize(j.size());
     for (size_t i = 0; i < j.size(); ++i) {
         const json& b = j[i];
-        if (!b.is_object() || !b.contains("ref") || !b["ref"].is_string() || !b.contains("op") || !b["op"].is_string())
-            return Status::failure("[" + std::to_string(i) + "]: expected {\"ref\": id, \"op\": name(, \"arg\": value)}");
+        if (!b.is_object() || !b.contains("ref") || !b["ref"].is_string() || !b.contains("op") ||
+            !b["op"].is_string())
+            return Status::failure("[" + std::to_string(i) +
+                                   "]: expected {\"ref\": id, \"op\": name(, \"arg\": value)}");
         for (auto& [k, v] : b.items())
             if (k != "ref" && k != "op" && k != "arg" && k != "component")
                 return Status::failure("[" + std::to_string(i) + "]: unknown key \"" + k + "\"");
@@ -490,14 +533,16 @@ Status FieldCodec<EventList>::read(const json& j, EventList& out, LoadContext& c
             if (a.is_boolean()) {
                 slot->arg = a.get<bool>() ? 1.0f : 0.0f;
             } else if (a.is_number()) {
-                slot->arg = a.get<float>();
+                if (Status s = readJsonFloat(a, slot->arg); !s)
+                    return Status::failure("[" + std::to_string(i) + "]: \"arg\": " + s.error);
             } else {
                 return Status::failure("[" + std::to_string(i) + "]: \"arg\" must be a number or a bool");
             }
             slot->hasArg = true;
         }
         const std::string id = b["ref"].get<std::string>();
-        const std::string type = b.contains("component") && b["component"].is_string() ? b["component"].get<std::string>() : "";
+        const std::string type =
+            b.contains("component") && b["component"].is_string() ? b["component"].get<std::string>() : "";
         auto resolver = ctx.scopedResolver();
         const size_t index = i;
         ctx.defer([slot, id, type, resolver, index]() -> Status {
@@ -522,7 +567,8 @@ Status FieldCodec<EventList>::read(const json& j, EventList& out, LoadContext& c
                 const TypeInfo* info = c->typeInfo();
                 const OpInfo* op = info ? info->op(slot->op) : nullptr;
                 if (!op) continue;
-                if (op->arg == OpInfo::Arg::Int && !slot->hasArg)
+                if (op->arg == OpInfo::Arg::Int && (!slot->hasArg || slot->arg != std::floor(slot->arg) ||
+                                                    std::fabs(slot->arg) >= 2147483648.0f))
                     return Status::failure(at + "operation " + slot->op + " needs an integer \"arg\"");
                 if (op->arg == OpInfo::Arg::None && slot->hasArg)
                     return Status::failure(at + "operation " + slot->op + " takes no \"arg\"");

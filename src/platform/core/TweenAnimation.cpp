@@ -171,26 +171,26 @@ Status readStep(const nlohmann::json& j, TweenAnimationStep& step) {
                 step.property = TweenProperty::LocalScale;
             } else {
                 return Status::failure("\"property\" must be \"position\", \"rotation\" or \"scale\", got " +
-                                       v.dump());
+                                       briefJson(v));
             }
         } else if (k == "to") {
             if (!v.is_array() || v.size() != 3)
-                return Status::failure("\"to\" must be [x, y, z], got " + v.dump());
+                return Status::failure("\"to\" must be [x, y, z], got " + briefJson(v));
             for (size_t i = 0; i < 3; ++i) {
-                if (!v[i].is_number()) return Status::failure("\"to\" must be [x, y, z], got " + v.dump());
-                step.to[int(i)] = v[i].get<float>();
+                if (!v[i].is_number() || !readJsonFloat(v[i], step.to[int(i)]))
+                    return Status::failure("\"to\" must be [x, y, z] of floats, got " + briefJson(v));
             }
         } else if (k == "relative") {
             if (!v.is_boolean()) return Status::failure("\"relative\" must be true or false");
             step.relative = v.get<bool>();
         } else if (k == "duration" || k == "delay") {
-            if (!v.is_number() || v.get<float>() < 0.0f)
+            float& seconds = k == "duration" ? step.duration : step.delay;
+            if (!readJsonFloat(v, seconds) || seconds < 0.0f)
                 return Status::failure("\"" + k + "\" must be a number of seconds, at least 0, got " +
-                                       v.dump());
-            (k == "duration" ? step.duration : step.delay) = v.get<float>();
+                                       briefJson(v));
         } else if (k == "ease") {
             if (!v.is_string() || !easeFromName(v.get<std::string>(), step.ease))
-                return Status::failure("unknown ease " + v.dump());
+                return Status::failure("unknown ease " + briefJson(v));
         } else {
             return Status::failure("unknown key \"" + k + "\" in a step");
         }

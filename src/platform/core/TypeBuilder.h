@@ -4,7 +4,8 @@
 /// Include this only in .cpp files (it pulls in nlohmann/json).
 ///
 /// Field value forms in scene files:
-///   int, float, double: a number      bool: true/false      string: "text"
+///   int, float, double: a number that fits the type (int: a whole number in
+///     32 bits; float: finite, within ±3.4e38)   bool: true/false   string: "text"
 ///   glm::vec2/vec3/vec4: [x, y(, z(, w))]
 ///   Color (glm::vec4 fields declared with `color`): [r, g, b(, a)] in 0..1 or "#rrggbb(aa)"
 ///   std::vector<T>: [ ... ]           enums: declared with `enumField` and a name table
@@ -18,6 +19,7 @@
 #include "platform/core/Binding.h"
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeRegistry.h"
 
@@ -56,7 +58,7 @@ template <class T> struct FieldCodec;
 
 namespace detail {
 inline Status typeError(const char* expected, const nlohmann::json& j) {
-    return Status::failure(std::string("expected ") + expected + ", got " + j.dump());
+    return Status::failure(std::string("expected ") + expected + ", got " + briefJson(j));
 }
 template <class T> inline constexpr bool isHandle = false;
 template <class T> inline constexpr bool isHandle<Handle<T>> = true;
@@ -64,26 +66,13 @@ Status readRef(const nlohmann::json& j, std::string& id, std::string& componentT
 } // namespace detail
 
 template <> struct FieldCodec<int> {
-    static Status read(const nlohmann::json& j, int& out, LoadContext&) {
-        if (!j.is_number_integer() && !(j.is_number_float() && j.get<double>() == double(int(j.get<double>()))))
-            return detail::typeError("an integer", j);
-        out = j.is_number_integer() ? j.get<int>() : int(j.get<double>());
-        return {};
-    }
+    static Status read(const nlohmann::json& j, int& out, LoadContext&) { return readJsonInt(j, out); }
 };
 template <> struct FieldCodec<float> {
-    static Status read(const nlohmann::json& j, float& out, LoadContext&) {
-        if (!j.is_number()) return detail::typeError("a number", j);
-        out = j.get<float>();
-        return {};
-    }
+    static Status read(const nlohmann::json& j, float& out, LoadContext&) { return readJsonFloat(j, out); }
 };
 template <> struct FieldCodec<double> {
-    static Status read(const nlohmann::json& j, double& out, LoadContext&) {
-        if (!j.is_number()) return detail::typeError("a number", j);
-        out = j.get<double>();
-        return {};
-    }
+    static Status read(const nlohmann::json& j, double& out, LoadContext&) { return readJsonDouble(j, out); }
 };
 template <> struct FieldCodec<bool> {
     static Status read(const nlohmann::json& j, bool& out, LoadContext&) {
@@ -103,20 +92,28 @@ template <int N> struct VecCodec {
     template <class V> static Status read(const nlohmann::json& j, V& out) {
         if (!j.is_array() || j.size() != size_t(N)) return detail::typeError("an array of numbers", j);
         for (int i = 0; i < N; ++i) {
-            if (!j[size_t(i)].is_number()) return detail::typeError("an array of numbers", j);
-            out[i] = j[size_t(i)].get<float>();
+            float v = 0.0f;
+            if (Status s = readJsonFloat(j[size_t(i)], v); !s)
+                return Status::failure("[" + std::to_string(i) + "]: " + s.error);
+            out[i] = v;
         }
         return {};
     }
 };
 template <> struct FieldCodec<glm::vec2> {
-    static Status read(const nlohmann::json& j, glm::vec2& out, LoadContext&) { return VecCodec<2>::read(j, out); }
+    static Status read(const nlohmann::json& j, glm::vec2& out, LoadContext&) {
+        return VecCodec<2>::read(j, out);
+    }
 };
 template <> struct FieldCodec<glm::vec3> {
-    static Status read(const nlohmann::json& j, glm::vec3& out, LoadContext&) { return VecCodec<3>::read(j, out); }
+    static Status read(const nlohmann::json& j, glm::vec3& out, LoadContext&) {
+        return VecCodec<3>::read(j, out);
+    }
 };
 template <> struct FieldCodec<glm::vec4> {
-    static Status read(const nlohmann::json& j, glm::vec4& out, LoadContext&) { return VecCodec<4>::read(j, out); }
+    static Status read(const nlohmann::json& j, glm::vec4& out, LoadContext&) {
+        return VecCodec<4>::read(j, out);
+    }
 };
 
 /// Colours: [r, g, b], [r, g, b, a] (0..1) or "#rrggbb" / "#rrggbbaa".
@@ -195,7 +192,8 @@ template <class T> class TypeBuilder {
     }
     /// An enum field written as its name.
     template <class E>
-    TypeBuilder& enumField(const std::string& name, E T::*member, std::vector<std::pair<std::string, E>> names) {
+    TypeBuilder& enumField(const std::string& name, E T::*member,
+                           std::vector<std::pair<std::string, E>> names) {
         info_.fields.push_back({name, [member, names](Component& c, const nlohmann::json& j, LoadContext&) {
                                     if (j.is_string())
                                         for (auto& [n, v] : names)
@@ -208,7 +206,8 @@ template <class T> class TypeBuilder {
         return *this;
     }
     /// A field read by custom code (for values that are not a plain member).
-    TypeBuilder& custom(const std::string& name, std::function<Status(T&, const nlohmann::json&, LoadContext&)> fn) {
+    TypeBuilder& custom(const std::string& name,
+                        std::function<Status(T&, const nlohmann::json&, LoadContext&)> fn) {
         info_.fields.push_back({name, [fn](Component& c, const nlohmann::json& j, LoadContext& ctx) {
                                     return fn(static_cast<T&>(c), j, ctx);
                                 }});
@@ -216,7 +215,8 @@ template <class T> class TypeBuilder {
     }
 
     TypeBuilder& op(const std::string& name, void (T::*fn)()) {
-        info_.ops.push_back({name, OpInfo::Arg::None, [fn](Component& c, float) { (static_cast<T&>(c).*fn)(); }});
+        info_.ops.push_back(
+            {name, OpInfo::Arg::None, [fn](Component& c, float) { (static_cast<T&>(c).*fn)(); }});
         return *this;
     }
     TypeBuilder& op(const std::string& name, void (T::*fn)(int)) {
@@ -225,7 +225,8 @@ template <class T> class TypeBuilder {
         return *this;
     }
     TypeBuilder& op(const std::string& name, void (T::*fn)(float)) {
-        info_.ops.push_back({name, OpInfo::Arg::Float, [fn](Component& c, float a) { (static_cast<T&>(c).*fn)(a); }});
+        info_.ops.push_back(
+            {name, OpInfo::Arg::Float, [fn](Component& c, float a) { (static_cast<T&>(c).*fn)(a); }});
         return *this;
     }
     TypeBuilder& op(const std::string& name, void (T::*fn)(bool)) {

@@ -110,7 +110,8 @@ TEST_F(LoaderFixture, BadFilesFailWithFileObjectPathAndField) {
     };
     const Case cases[] = {
         {R"({"objects": [ {"name": "A",, } ]})", "test.json: syntax error"},
-        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})", "test.json: A: Nope: unknown component type"},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         "test.json: A: Nope: unknown component type"},
         {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "fields": {"countt": 1}}]}]}]})",
          "test.json: A/B: Probe.countt: unknown field"},
         {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"count": "three"}}]}]})",
@@ -119,7 +120,8 @@ TEST_F(LoaderFixture, BadFilesFailWithFileObjectPathAndField) {
          "test.json: A: Probe.target: no object or component with id \"ghost\""},
         {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"onPress": [{"ref": "a", "op": "pick"}]}}], "id": "a"}]})",
          "Probe.onPress: [0]: operation pick needs an integer \"arg\""},
-        {R"({"objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})", "test.json: B: id: duplicate id \"x\""},
+        {R"({"objects": [{"name": "A", "id": "x"}, {"name": "B", "id": "x"}]})",
+         "test.json: B: id: duplicate id \"x\""},
         {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "test.json: A: position: expected [x, y, z]"},
         {R"({"objects": [{"name": "A", "colour": 1}]})", "test.json: A: unknown key \"colour\""},
         {R"([1, 2])", "must be a JSON object"},
@@ -128,8 +130,102 @@ TEST_F(LoaderFixture, BadFilesFailWithFileObjectPathAndField) {
     for (const Case& c : cases) {
         Status s = load(c.text);
         EXPECT_FALSE(s) << c.text;
-        EXPECT_NE(s.error.find(c.expected), std::string::npos) << "got: " << s.error << "\nwanted: " << c.expected;
+        EXPECT_NE(s.error.find(c.expected), std::string::npos)
+            << "got: " << s.error << "\nwanted: " << c.expected;
     }
+}
+
+TEST_F(LoaderFixture, NumbersMustFitTheirFieldAndSayWhereTheyAre) {
+    struct Case {
+        const char* fields;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"("count": 1e30)",
+         "test.json: A: Probe.count: 1e+30 does not fit an integer (-2147483648 to 2147483647) "
+         "(at /objects/0/components/0/fields/count)"},
+        {R"("count": 99999999999)", "Probe.count: 99999999999 does not fit an integer"},
+        {R"("count": -2147483649)", "Probe.count: -2147483649 does not fit an integer"},
+        {R"("count": 18446744073709551615)", "Probe.count: 18446744073709551615 does not fit an integer"},
+        {R"("count": 2.5)", "Probe.count: expected an integer, got 2.5"},
+        {R"("speed": 1e39)", "Probe.speed: 1e+39 is outside the range of a float"},
+        {R"("speed": -1e300)", "Probe.speed: -1e+300 is outside the range of a float"},
+        {R"("speed": 1e400)", "test.json: syntax error at byte"},
+        {R"("numbers": [1, 2, 3e10])",
+         "Probe.numbers: [2]: 30000000000.0 does not fit an integer (-2147483648 to "
+         "2147483647) (at /objects/0/components/0/fields/numbers)"},
+        {R"("offset": [0, 1e39, 0])", "Probe.offset: [1]: 1e+39 is outside the range of a float"},
+        {R"("tint": [1, 1, 1e39])", "Probe.tint: [2]: 1e+39 is outside the range of a float"},
+        {R"("onPress": [{"ref": "a", "op": "pick", "arg": 1e30}])",
+         "[0]: operation pick needs an integer \"arg\""},
+        {R"("onPress": [{"ref": "a", "op": "pick", "arg": 2.5}])",
+         "[0]: operation pick needs an integer \"arg\""},
+        {R"("onPress": [{"ref": "a", "op": "hit", "arg": 1e39}])",
+         "[0]: \"arg\": 1e+39 is outside the range of a float"},
+    };
+    for (const Case& c : cases) {
+        const std::string text =
+            std::string(
+                R"({"objects": [{"name": "A", "id": "a", "components": [{"type": "Probe", "fields": {)") +
+            c.fields + "}}]}]}";
+        Status s = load(text);
+        EXPECT_FALSE(s) << c.fields;
+        EXPECT_NE(s.error.find(c.expected), std::string::npos)
+            << "got: " << s.error << "\nwanted: " << c.expected;
+        EXPECT_EQ(s.error.find('\n'), std::string::npos) << s.error;
+    }
+    // Whole numbers written as floats and the ends of the ranges still load.
+    Object* holder = nullptr;
+    Status s = load(R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {
+        "count": 2147483647.0, "numbers": [-2147483648, 3.0], "speed": -3.4e38}}]}]})",
+                    &holder);
+    ASSERT_TRUE(s) << s.error;
+    auto* p = holder->find("A")->getComponent<Probe>();
+    EXPECT_EQ(p->count, 2147483647);
+    EXPECT_EQ(p->numbers, (std::vector<int>{-2147483648, 3}));
+    EXPECT_FLOAT_EQ(p->speed, -3.4e38f);
+}
+
+TEST_F(LoaderFixture, DeepNestingIsRefusedWhileReading) {
+    const std::string deepArray = std::string(50000, '[') + std::string(50000, ']');
+    const std::string deepObjects = [] {
+        std::string t = R"({"objects": [)";
+        for (int i = 0; i < 50000; ++i)
+            t += R"({"name": "n", "children": [)";
+        for (int i = 0; i < 50000; ++i)
+            t += "]}";
+        return t + "]}";
+    }();
+    const std::string justTooManyObjects = [] {
+        std::string t = R"({"objects": [)";
+        for (int i = 0; i <= SceneLoader::kMaxObjectDepth + 1; ++i)
+            t += R"({"name": "n", "children": [)";
+        for (int i = 0; i <= SceneLoader::kMaxObjectDepth + 1; ++i)
+            t += "]}";
+        return t + "]}";
+    }();
+    struct Case {
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"numbers": )" + deepArray +
+             "}}]}]}",
+         "test.json: arrays and objects nest deeper than 192 levels"},
+        {deepObjects, "test.json: arrays and objects nest deeper than 192 levels"},
+        {justTooManyObjects, ": objects nest too deep"},
+    };
+    for (const Case& c : cases) {
+        Status s = load(c.text);
+        EXPECT_FALSE(s);
+        EXPECT_NE(s.error.find(c.expected), std::string::npos) << "got: " << s.error.substr(0, 300);
+    }
+    // The same limit holds inside an included piece.
+    write("deep.json", R"({"object": {"name": "D", "components": [{"type": "Probe", "fields": {"numbers": )" +
+                           deepArray + "}}]}}");
+    Status s = load(R"({"objects": [{"include": "deep.json"}]})");
+    EXPECT_NE(s.error.find("deep.json: arrays and objects nest deeper than 192 levels"), std::string::npos)
+        << s.error;
 }
 
 TEST_F(LoaderFixture, IncludesPiecesWithOverridesAndLocalIds) {
@@ -170,7 +266,8 @@ TEST_F(LoaderFixture, IncludeCyclesAndMissingPiecesAreErrors) {
 
 TEST_F(LoaderFixture, NothingGoesLiveUntilTheSceneManagerActivatesIt) {
     ctx.runtime().scenes().setBuildList({{"Scene", "scene.json", {}}});
-    write("scene.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"count": 4}}]}]})");
+    write("scene.json",
+          R"({"objects": [{"name": "A", "components": [{"type": "Probe", "fields": {"count": 4}}]}]})");
     RuntimeSettings settings;
     settings.contentDir = dir;
     RuntimeTestContext inner(settings);
