@@ -24,7 +24,7 @@
 
 #include "platform/ads/AdSize.h"
 #include "platform/ads/AdTypes.h"
-#include "platform/ads/Future.h"
+#include "platform/core/Future.h"
 
 #include <functional>
 #include <string>

@@ -24,7 +24,7 @@
 /// Futures complete on the main thread from the backend's queue. Main thread only.
 #pragma once
 
-#include "platform/ads/Future.h"
+#include "platform/core/Future.h"
 
 #include <string>
 #include <vector>

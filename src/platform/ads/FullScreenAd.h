@@ -34,7 +34,7 @@
 #pragma once
 
 #include "platform/ads/AdTypes.h"
-#include "platform/ads/Future.h"
+#include "platform/core/Future.h"
 
 #include <functional>
 #include <string>

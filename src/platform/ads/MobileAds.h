@@ -28,8 +28,8 @@
 #include "platform/ads/BannerView.h"
 #include "platform/ads/ConsentInformation.h"
 #include "platform/ads/FullScreenAd.h"
-#include "platform/ads/Future.h"
 #include "platform/ads/RequestConfiguration.h"
+#include "platform/core/Future.h"
 
 #include <functional>
 #include <memory>

@@ -19,7 +19,7 @@
 /// Main thread only.
 #pragma once
 
-#include "platform/ads/Future.h"
+#include "platform/core/Future.h"
 
 #include <cstdint>
 #include <map>

@@ -20,7 +20,7 @@
 /// Main thread only.
 #pragma once
 
-#include "platform/ads/MainThreadQueue.h"
+#include "platform/core/MainThreadQueue.h"
 
 #include <cassert>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "platform/ads/Future.h"
+#include "platform/core/Future.h"
 
 #include <gtest/gtest.h>
 
