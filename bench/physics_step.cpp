@@ -21,6 +21,8 @@
 #include <benchmark/benchmark.h>
 #include <btBulletDynamicsCommon.h>
 
+#include "RatioReporter.h"
+
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -265,26 +267,6 @@ BENCHMARK_CAPTURE(bare, Driving, kDriving)->Name("Bare/Driving")->Unit(benchmark
 BENCHMARK_CAPTURE(layerFrame, Parked, kParked)->Name("Layer/Frame/Parked")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(layerStep, Parked, kParked)->Name("Layer/Step/Parked")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(bare, Parked, kParked)->Name("Bare/Parked")->Unit(benchmark::kMicrosecond);
-
-/// Prints as usual and keeps each benchmark's time per step for the ratios
-/// (the median when repetitions are asked for).
-class RatioReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs) {
-            const std::string name = r.run_name.str();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                micros[name] = r.GetAdjustedRealTime();
-                medians[name] = true;
-            } else if (r.run_type == Run::RT_Iteration && !medians[name]) {
-                micros[name] = r.GetAdjustedRealTime();
-            }
-        }
-    }
-    std::map<std::string, double> micros;
-    std::map<std::string, bool> medians;
-};
 
 } // namespace
 
