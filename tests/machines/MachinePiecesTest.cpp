@@ -5,9 +5,12 @@
 #include "flow/GameManager.h"
 #include "flow/LevelFlowTypes.h"
 #include "flow/Preferences.h"
+#include "flow/ProgressBar.h"
 #include "machines/MachineTypesA.h"
 #include "machines/MachineTypesB.h"
 #include "machines/chainRoller.h"
+#include "machines/counter.h"
+#include "machines/crossPoint.h"
 #include "machines/drillingMachine.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/AnimationTypes.h"
@@ -165,23 +168,42 @@ TEST(MachinePieces, LevelOneDriveToTheSpotThenDrillTheRoad) {
     play.holdGas(false);
     ASSERT_TRUE(play.playUntil([&] { return play.find("DrillButton").activeInHierarchy(); }, 6.0));
     EXPECT_FALSE(play.playing("DrillSound"));
+    ProgressBar& bar = play.control<ProgressBar>("DrillBar");
+    EXPECT_EQ(bar.currCount, 0) << "nothing counts before the bit touches the rock";
     EXPECT_TRUE(play.tap("DrillButton"));
     play.ctx.stepFrames(2);
     EXPECT_TRUE(play.playing("DrillSound")) << "the drill hammers while it moves";
-    EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 20.0)) << "drilled the road";
+    // A stroke of the bit into the rock takes 2.3 s and counts one.
+    play.ctx.simulate(4.0);
+    EXPECT_EQ(bar.currCount, 2);
+    EXPECT_FALSE(play.completed());
+    EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 40.0)) << "drilled the road";
+    EXPECT_EQ(bar.currCount, bar.totalObjects);
 }
 
-TEST(MachinePieces, LevelTwoDriveToTheZoneThenPushTheStonesIn) {
-    LevelPlay play(2, "level2_chain_roller.json");
-    ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
+/// The chain roller driven to its stop zone and held there until its roller buttons show.
+void driveChainRollerToTheZone(LevelPlay& play) {
     EXPECT_TRUE(play.tap("OK"));
     play.holdGas(true);
     ASSERT_TRUE(play.playUntil(
         [] { return chainRoller::instance && chainRoller::instance->ChainRollerSpeed; }, 20.0));
     ASSERT_TRUE(play.playUntil([&] { return play.find("BladeButtons").activeInHierarchy(); }, 3.0));
-    EXPECT_TRUE(play.tap("BladeDown"));
-    play.holdGas(true); // the controls were hidden during the stop, which let go of the gas
-    EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 40.0)) << "pushed the stones in";
+}
+
+TEST(MachinePieces, LevelTwoOnlyTheLoweredRollerCrushesTheStones) {
+    for (bool rollerDown : {false, true}) {
+        LevelPlay play(2, "level2_chain_roller.json");
+        ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
+        driveChainRollerToTheZone(play);
+        if (rollerDown) {
+            EXPECT_TRUE(play.tap("BladeDown"));
+        }
+        play.holdGas(true); // the controls were hidden during the stop, which let go of the gas
+        const bool done = play.playUntil([&] { return play.completed(); }, 40.0);
+        const float crushed = play.control<crossPoint>("CrushZone").count;
+        EXPECT_EQ(done, rollerDown) << "roller down: " << rollerDown;
+        EXPECT_EQ(crushed, rollerDown ? 100.0f : 0.0f) << "roller down: " << rollerDown;
+    }
 }
 
 TEST(MachinePieces, TheChainRollersSirenWailsWhileItsLightsAreOn) {
@@ -244,12 +266,33 @@ TEST(MachinePieces, LevelSixTipTheLoadOntoTheSpreadingPoint) {
         << "the load fell onto the spreading point";
 }
 
-TEST(MachinePieces, LevelNineRollTheRoadToTheEndOrSinkInThePond) {
+TEST(MachinePieces, LevelNineRollTheStripForwardAndBackOrSinkInThePond) {
     {
         LevelPlay play(9, "level9_road_roller.json");
         ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
+        Object& roller = play.find("RoadRoller");
+        counter& drum = play.control<counter>("FrontDrum");
+        // One way over the strip presses each of its 25 patches once.
         play.holdGas(true);
-        EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 40.0));
+        ASSERT_TRUE(play.playUntil([&] { return roller.transform().position().z > 63.0f; }, 40.0));
+        play.holdGas(false);
+        EXPECT_EQ(drum.count, 25.0f);
+        EXPECT_FALSE(play.completed()) << "one pass is not the job";
+        // Three more passes, back, forward and back again.
+        rc::TouchButton& brake = play.control<rc::TouchButton>("Brake");
+        for (int pass = 2; pass <= 4; ++pass) {
+            const bool back = pass % 2 == 0;
+            (back ? brake : play.control<rc::TouchButton>("Gas")).setHeld(true);
+            play.playUntil(
+                [&] {
+                    return play.completed() || (back ? roller.transform().position().z < 11.0f
+                                                     : roller.transform().position().z > 63.0f);
+                },
+                60.0);
+            (back ? brake : play.control<rc::TouchButton>("Gas")).setHeld(false);
+        }
+        EXPECT_TRUE(play.completed());
+        EXPECT_GE(drum.count, 100.0f);
         EXPECT_FALSE(play.failed());
     }
     {
@@ -274,9 +317,19 @@ TEST(MachinePieces, LevelTenSprayTheDustyStretch) {
         play.ctx.stepFrame();
         EXPECT_FALSE(play.playing("SpraySound")) << round;
     }
+    // Driven dry, the truck settles nothing; sprayed, every patch it passes.
+    Object& truck = play.find("WaterTankTruck");
+    play.holdGas(true);
+    ASSERT_TRUE(play.playUntil([&] { return truck.transform().position().z > 20.0f; }, 20.0));
+    EXPECT_EQ(play.control<crossPoint>("Spray").count, 0.0f);
+    play.holdGas(false);
+    play.control<rc::TouchButton>("Brake").setHeld(true);
+    ASSERT_TRUE(play.playUntil([&] { return truck.transform().position().z < 2.0f; }, 30.0));
+    play.control<rc::TouchButton>("Brake").setHeld(false);
     EXPECT_TRUE(play.tap("SprayOn"));
     play.holdGas(true);
     EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 30.0));
+    EXPECT_EQ(play.control<crossPoint>("Spray").count, 100.0f);
 }
 
 } // namespace
