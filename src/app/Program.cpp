@@ -12,6 +12,12 @@
 #define RC_ADS_MANAGER
 #endif
 
+#if defined(RC_HAVE_FLOW)
+#include "flow/ProgressBar.h"
+#include "flow/levelMission.h"
+#include "platform/ui/Widgets.h"
+#endif
+
 #include "platform/audio/OpenAlBackend.h"
 #include "platform/render/OffscreenSurface.h"
 #include "platform/render/Window.h"
@@ -30,6 +36,9 @@ std::string Program::defaultContentDir() {
 }
 
 Program::Program(Options options) : options_(std::move(options)) {
+    shotTaken_.assign(options_.screenshots.size(), false);
+    for (const ScreenshotRequest& shot : options_.screenshots)
+        wantsCompleteShot_ = wantsCompleteShot_ || shot.moment == ScreenshotRequest::Moment::Complete;
 #if defined(RC_ADS_MANAGER)
     // The SDK-started flag is class-wide for one run; a program in the same process is a new run.
     AdmobManager::_isInitialized.reset();
@@ -95,13 +104,14 @@ bool Program::start() {
 
 bool Program::shouldStop() const {
     if (runtime_->device().quitRequested()) return true;
-    if (screenshotDone_) return true;
+    if (!options_.screenshots.empty() && shotsTaken_ == options_.screenshots.size()) return true;
+    if (screenshotFailed_) return true;
     const double now = runtime_->time().unscaledTime;
     if (options_.seconds >= 0.0) return now + 1e-9 >= options_.seconds;
     if (autopilot_) return autopilot_->finished() || now >= 60.0 * 30; // half an hour of game at most
     // A screenshot still to take keeps the run going (up to ten minutes past its time: game time may stand
-    // still).
-    if (!options_.screenshotPath.empty()) return now >= options_.screenshotAt + 600.0;
+    // still; a level's moments come within half an hour).
+    if (!options_.screenshots.empty()) return now >= lastShotDeadline();
     if (hasScript_) return scriptDoneAt_ >= 0.0 && now >= scriptDoneAt_ + 1.0; // a second to settle
     if (surface_ && surface_->presentsFrames()) return false; // a window plays until it is closed
     return now >= 30.0; // a plain headless run shows the start of the game
@@ -117,14 +127,59 @@ void Program::frame(double realSeconds) {
     afterFrame();
 }
 
-void Program::afterFrame() {
-    if (options_.screenshotPath.empty() || screenshotDone_) return;
-    if (runtime_->time().time + 1e-9 < options_.screenshotAt) return;
-    screenshotDone_ = true;
-    screenshotFailed_ = !captureScreenshot();
+double Program::lastShotDeadline() const {
+    double deadline = 0.0;
+    for (const ScreenshotRequest& shot : options_.screenshots)
+        deadline =
+            std::max(deadline, shot.moment == ScreenshotRequest::Moment::Time ? shot.at + 600.0 : 60.0 * 30);
+    return deadline;
 }
 
-bool Program::captureScreenshot() {
+float Program::missionProgress() const {
+    float progress = 0.0f;
+#if defined(RC_HAVE_FLOW)
+    // The HUD's mission bar, or a level's own progress bar (the drilling bar of level 1).
+    if (levelMission* mission = levelMission::instance.get())
+        if (Image* bar = mission->fillBar.get(); bar && bar->object().activeInHierarchy())
+            progress = bar->fillAmount();
+    for (ProgressBar* bar : runtime_->scene().findComponents<ProgressBar>())
+        if (Image* fill = bar->fillImage.get(); fill && fill->object().activeInHierarchy())
+            progress = std::max(progress, fill->fillAmount());
+#endif
+    return progress;
+}
+
+bool Program::shotDue(const ScreenshotRequest& shot) const {
+    switch (shot.moment) {
+    case ScreenshotRequest::Moment::Time:
+        return runtime_->time().time + 1e-9 >= shot.at;
+    case ScreenshotRequest::Moment::Half:
+        return missionProgress() >= 0.5f;
+    case ScreenshotRequest::Moment::Complete:
+        // The panel's opening animation has had half a second to settle.
+        return completeShownAt_ >= 0.0 && runtime_->time().time >= completeShownAt_ + kCompleteSettleSeconds;
+    }
+    return false;
+}
+
+void Program::afterFrame() {
+    if (screenshotFailed_) return;
+    if (completeShownAt_ < 0.0 && wantsCompleteShot_) {
+        const Object* panel = findPath(*runtime_, kCompletePanel);
+        if (panel && panel->activeInHierarchy()) completeShownAt_ = runtime_->time().time;
+    }
+    for (size_t i = 0; i < options_.screenshots.size(); ++i) {
+        if (shotTaken_[i] || !shotDue(options_.screenshots[i])) continue;
+        shotTaken_[i] = true;
+        ++shotsTaken_;
+        if (!captureScreenshot(options_.screenshots[i].path)) {
+            screenshotFailed_ = true;
+            return;
+        }
+    }
+}
+
+bool Program::captureScreenshot(const std::string& path) {
     if (!renderer_) {
         // Headless: a surface and a renderer for this one frame.
         std::string error;
@@ -135,14 +190,14 @@ bool Program::captureScreenshot() {
         }
         renderer_ = std::make_unique<Renderer>(*runtime_, *surface_);
         renderer_->setDrawsEveryFrame(false);
-        renderer_->drawFrame();
     }
-    if (Status s = renderer_->capturePng(options_.screenshotPath); !s) {
+    if (!window_) renderer_->drawFrame(); // headless: this frame, drawn now
+    if (Status s = renderer_->capturePng(path); !s) {
         logError("screenshot: " + s.error);
         return false;
     }
-    std::printf("screenshot: %s (game time %.2f s, %d draw calls)\n", options_.screenshotPath.c_str(),
-                runtime_->time().time, renderer_->drawCalls());
+    std::printf("screenshot: %s (game time %.2f s, %d draw calls)\n", path.c_str(), runtime_->time().time,
+                renderer_->drawCalls());
     std::fflush(stdout);
     return true;
 }
@@ -216,14 +271,24 @@ int Program::endLoop() {
 }
 
 int Program::exitCode() const {
-    if (!options_.screenshotPath.empty()) {
-        if (!screenshotDone_) {
-            logError("screenshot: game time reached only " + std::to_string(runtime_->time().time) +
-                     " s of " + std::to_string(options_.screenshotAt) + " s");
-            return 1;
-        }
+    if (!options_.screenshots.empty()) {
         if (screenshotFailed_) return 1;
-        return 0; // a run cut short by its screenshot is not judged further
+        bool missing = false;
+        for (size_t i = 0; i < options_.screenshots.size(); ++i) {
+            if (shotTaken_[i]) continue;
+            const ScreenshotRequest& shot = options_.screenshots[i];
+            const char* moment =
+                shot.moment == ScreenshotRequest::Moment::Half ? "the level's progress bar never reached half"
+                : shot.moment == ScreenshotRequest::Moment::Complete ? "the completion panel never showed"
+                                                                     : nullptr;
+            logError("screenshot " + shot.path + " not taken: " +
+                     (moment ? std::string(moment)
+                             : "game time reached only " + std::to_string(runtime_->time().time) + " s of " +
+                                   std::to_string(shot.at) + " s"));
+            missing = true;
+        }
+        if (missing) return 1;
+        return 0; // a run cut short by its screenshots is not judged further
     }
     if (autopilot_) {
         const int wanted = options_.lastLevel - options_.firstLevel + 1;

@@ -11,8 +11,10 @@
 /// frame function, `iterate()`: the desktop and headless loops of `run()` call it
 /// until it says the run is over, the browser calls it once per animation frame.
 ///
-/// `--screenshot FILE --at S` captures the first frame whose game time
-/// (Time::time) has reached S, prints "screenshot: FILE" and ends the run.
+/// Each `--screenshot FILE --at WHEN` captures the first frame of its moment
+/// (a game time, the mission bar half full, or the completion panel shown for
+/// half a second) and prints "screenshot: FILE"; the run ends once every one is
+/// written. A moment that never comes is an error (exit code 1).
 /// The renderer, input router and surface are destroyed before the runtime.
 #pragma once
 
@@ -71,7 +73,12 @@ class Program {
   private:
     /// After each frame: takes the screenshot when it is due.
     void afterFrame();
-    bool captureScreenshot();
+    bool captureScreenshot(const std::string& path);
+    bool shotDue(const ScreenshotRequest& shot) const;
+    /// Fill of the level's mission bar (0 when none is shown).
+    float missionProgress() const;
+    /// Game time after which a run waiting for its screenshots gives up.
+    double lastShotDeadline() const;
     bool openWindow();
     int exitCode() const;
 
@@ -91,7 +98,12 @@ class Program {
     std::chrono::steady_clock::time_point lastFrame_;
     std::unique_ptr<InputRouter> input_;
     std::unique_ptr<Renderer> renderer_;
-    bool screenshotDone_ = false;
+    static constexpr const char* kCompletePanel = "Canvas/LevelComplete";
+    static constexpr double kCompleteSettleSeconds = 0.5;
+    std::vector<bool> shotTaken_;
+    size_t shotsTaken_ = 0;
+    bool wantsCompleteShot_ = false;
+    double completeShownAt_ = -1.0; ///< game time the completion panel first showed
     bool screenshotFailed_ = false;
 };
 

@@ -78,5 +78,9 @@ TEST_F(ProgramFixture, ScriptProblemsAreLoggedAndBadOptionsRefused) {
     EXPECT_NE(text.find("not active after"), std::string::npos);
     EXPECT_EQ(runProgram("--headless --bogus"), 2);
     EXPECT_EQ(runProgram("--headless --seconds -1"), 2);
-    EXPECT_EQ(runProgram(std::string("--headless --content ") + (dir / "empty").string()), 1);
+    EXPECT_EQ(runProgram(std::string("--headless --content ") + (dir / "missing").string()), 2);
+    std::filesystem::create_directories(dir / "empty");
+    EXPECT_EQ(runProgram("--headless --data-dir " + (dir / "d").string() + " --content " +
+                         (dir / "empty").string()),
+              1);
 }
