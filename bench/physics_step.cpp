@@ -33,7 +33,8 @@
 namespace {
 
 constexpr float kStep = 0.02f;
-constexpr int kSubsteps = 2;
+/// The physics world's own default: the bare world steps Bullet as often.
+const int kSubsteps = rc::PhysicsSettings{}.substeps;
 constexpr int kWarmUpSteps = 200;
 constexpr int kStones = 100;
 constexpr float kStoneEdge = 0.4f;
@@ -65,7 +66,6 @@ struct LayerScene {
     explicit LayerScene(Drive drive) {
         runtime.setFixedDeltaTime(kStep);
         world = &rc::PhysicsWorld::of(runtime);
-        world->setSubsteps(kSubsteps);
         rc::Scene& scene = runtime.scene();
         rc::Object& ground = scene.createObject("Ground");
         ground.transform().setPosition({0.0f, -1.0f, 0.0f});

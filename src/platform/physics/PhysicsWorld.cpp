@@ -3,6 +3,8 @@
 #include "platform/core/Log.h"
 #include "platform/physics/detail/BulletState.h"
 
+#include <algorithm>
+
 namespace rc {
 
 PhysicsWorld::PhysicsWorld(Runtime& runtime)
@@ -43,6 +45,15 @@ void PhysicsWorld::setSubsteps(int substeps) {
         return;
     }
     state_->settings.substeps = substeps;
+}
+
+void PhysicsWorld::requestSubsteps(int substeps) {
+    state_->requestedSubsteps =
+        std::max(state_->requestedSubsteps, std::clamp(substeps, 1, PhysicsSettings::kMaxSubsteps));
+}
+
+int PhysicsWorld::lastSubsteps() const {
+    return state_->lastSubsteps;
 }
 
 size_t PhysicsWorld::bodyCount() const {

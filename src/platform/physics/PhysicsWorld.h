@@ -16,7 +16,8 @@
 ///     a dynamic body follows only a pose set on its own transform;
 ///  3. the simulation runs `substeps` equal sub-steps (gravity, forces added
 ///     since the last step, vehicles, contacts, continuous collision detection
-///     for fast bodies);
+///     for fast bodies), or more when a component asked for more in this step
+///     (`requestSubsteps`: a fast vehicle does, see VehicleController.h);
 ///  4. physics → transforms: every awake dynamic body writes its world pose
 ///     back (parents first), so children of a moving object keep falling on
 ///     their own;
@@ -63,7 +64,11 @@ struct WorldState;
 
 struct PhysicsSettings {
     glm::vec3 gravity{0.0f, -9.81f, 0.0f}; ///< m/s²
-    int substeps = 2;                      ///< simulation sub-steps per fixed step (at least 1)
+    /// Simulation sub-steps per fixed step (at least 1). One holds for everything that
+    /// moves at the game's speeds; fast vehicles ask for more (`requestSubsteps`).
+    int substeps = 1;
+    /// The most sub-steps a request can get, per fixed step.
+    static constexpr int kMaxSubsteps = 4;
     /// A contact point counts while the colliders are closer than this, metres
     /// (a small allowance so that resting contacts do not flicker).
     float contactSlop = 0.01f;
@@ -88,6 +93,11 @@ class PhysicsWorld : public RuntimeSystem {
     glm::vec3 gravity() const { return settings().gravity; }
     /// Sub-steps per fixed step; values below 1 are refused (logged).
     void setSubsteps(int substeps);
+    /// At least `substeps` sub-steps (up to PhysicsSettings::kMaxSubsteps) for the coming
+    /// simulation of this fixed step only; asked from `fixedUpdate`. The largest request wins.
+    void requestSubsteps(int substeps);
+    /// Sub-steps of the last simulated fixed step.
+    int lastSubsteps() const;
 
     /// Bodies and colliders taking part now (enabled, on active objects).
     size_t bodyCount() const;

@@ -223,8 +223,12 @@ void VehicleController::drive(float dt) {
     c.holdYaw = tracked_ && steer != 0.0f;
     c.yawRate = glm::radians(steer * settings_.trackTurnDegrees);
     c.topSpeed = topSpeedKmh_ / kKmhPerMs;
-    c.substepSeconds = dt / float(PhysicsWorld::of(runtime()).settings().substeps);
     rig_->setControls(c);
+    // A wheel rolls at most its radius per sub-step, so that its ray cannot pass over a kerb
+    // or a stone between two casts: a fast machine asks the world for more sub-steps.
+    const float perStep = glm::length(velocity) * dt;
+    if (perStep > rig_->smallestRadius())
+        PhysicsWorld::of(runtime()).requestSubsteps(int(std::ceil(perStep / rig_->smallestRadius())));
 }
 
 void VehicleController::update() {

@@ -18,7 +18,10 @@
 ///     machine that stands still is held there by its brakes;
 ///  3. while a wheel touches the ground, the speed never exceeds the top speed
 ///     (km/h), a hard limit checked every sub-step; changing it takes effect at
-///     the next step.
+///     the next step;
+///  4. a machine that rolls further than its smallest wheel's radius in one step
+///     asks the physics world for as many sub-steps as keep each one within it
+///     (at the game's speeds one step holds; see PhysicsWorld::requestSubsteps).
 /// A frozen body (Rigidbody::freezeAll) does not move whatever the input.
 ///
 /// Readings: `speedKmh` (how fast the machine moves in its own ground plane,

@@ -32,7 +32,8 @@ struct EngineRig {
         source->clip = "engine";
         source->loop = true;
         engine = hum.addComponent<EngineSound>();
-        ctx.simulate(2.0);
+        // Settled: at rest on its wheels (the body goes to sleep once it has stopped rocking).
+        ctx.runUntil([&] { return vehicle->rigidbody()->isSleeping(); }, 5.0);
     }
     /// The pitch the engine should aim for at the vehicle's present readings.
     float expectedPitch() const {

@@ -1,5 +1,6 @@
 #include "platform/vehicle/VehicleController.h"
 
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/vehicle/ControlSettings.h"
 
@@ -249,4 +250,46 @@ TEST_F(VehicleTest, LookupsFindTheActiveVehicleAndTheActivePlayer) {
     EXPECT_EQ(VehicleController::activePlayer(scene()), nullptr);
     VehicleController& replacement = makeMachine(scene(), "Replacement", {30.0f, 1.0f, 0.0f});
     EXPECT_EQ(VehicleController::activePlayer(scene()), &replacement);
+}
+
+TEST_F(VehicleTest, OnlyAMachineFasterThanAWheelRadiusPerStepAsksForSubSteps) {
+    VehicleController& v = settled();
+    PhysicsWorld& world = PhysicsWorld::of(ctx.runtime());
+    const float radius = defaultWheels().front().radius;
+    const float oneStepKmh = radius / ctx.time().fixedDeltaTime * 3.6f; // a wheel radius per step
+    v.setTopSpeedKmh(oneStepKmh * 0.8f);
+    v.input().throttle = 1.0f;
+    ASSERT_TRUE(ctx.runUntil([&] { return v.speedKmh() > oneStepKmh * 0.79f; }, 20.0));
+    EXPECT_EQ(world.lastSubsteps(), 1);
+    v.setTopSpeedKmh(oneStepKmh * 1.5f);
+    ASSERT_TRUE(ctx.runUntil([&] { return v.speedKmh() > oneStepKmh * 1.2f; }, 20.0));
+    ctx.stepFrame();
+    EXPECT_EQ(world.lastSubsteps(), 2);
+    v.input().throttle = 0.0f;
+    v.input().brake = 1.0f;
+    ASSERT_TRUE(ctx.runUntil([&] { return v.speedKmh() < oneStepKmh * 0.5f; }, 20.0));
+    ctx.stepFrame();
+    EXPECT_EQ(world.lastSubsteps(), 1) << "back to one step once it is slower";
+}
+
+TEST_F(VehicleTest, BrakingDistanceDoesNotDependOnTheSubSteps) {
+    auto brakingDistance = [&](int substeps, float x) {
+        PhysicsWorld::of(ctx.runtime()).setSubsteps(substeps);
+        VehicleController& v = settled({x, 1.0f, 0.0f});
+        v.setTopSpeedKmh(30.0f);
+        v.input().throttle = 1.0f;
+        ctx.simulate(4.0);
+        const glm::vec2 from = ground(v.transform().position());
+        v.input().throttle = 0.0f;
+        v.input().brake = 1.0f;
+        ctx.runUntil([&] { return v.forwardSpeedKmh() < 1.0f; }, 10.0);
+        const float metres = glm::distance(ground(v.transform().position()), from);
+        scene().destroy(v.object());
+        ctx.stepFrame();
+        return metres;
+    };
+    const float one = brakingDistance(1, -20.0f);
+    const float four = brakingDistance(4, 20.0f);
+    EXPECT_GT(one, 1.0f);
+    EXPECT_NEAR(four, one, one * 0.1f);
 }

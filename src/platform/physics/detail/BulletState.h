@@ -132,7 +132,8 @@ struct WorldState {
     ContactTracker contacts;
     bool unloading = false; ///< a scene load is destroying content: overlaps end silently
 
-    float substepSeconds(float stepSeconds) const { return stepSeconds / float(settings.substeps); }
+    int requestedSubsteps = 1; ///< asked for the coming step (PhysicsWorld::requestSubsteps)
+    int lastSubsteps = 1;      ///< of the last simulated step
 
     // --- registration (components call these from onEnable / onDisable)
     void addBody(BodyState& b);

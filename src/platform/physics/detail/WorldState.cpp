@@ -515,7 +515,9 @@ void WorldState::prepare() {
 }
 
 void WorldState::simulate(float stepSeconds) {
-    const int n = std::max(1, settings.substeps);
+    const int n = std::max({1, settings.substeps, requestedSubsteps});
+    requestedSubsteps = 1;
+    lastSubsteps = n;
     const btScalar sub = btScalar(stepSeconds / float(n));
     for (int i = 0; i < n; ++i) {
         for (BodyState* b : busy) {

@@ -50,6 +50,11 @@ RaycastRig::RaycastRig(physics_detail::WorldState& world, std::weak_ptr<physics_
         drivenWheels_ += w.drive ? 1 : 0;
     }
     vehicle_->resetSuspension();
+    brakeForces_.assign(wheels_.size(), 0.0f);
+    for (size_t i = 0; i < wheels_.size(); ++i) {
+        const float r = std::max(wheels_[i].radius, 0.01f);
+        smallestRadius_ = i == 0 ? r : std::min(smallestRadius_, r);
+    }
 }
 
 RaycastRig::~RaycastRig() {
@@ -84,7 +89,7 @@ void RaycastRig::setControls(const RigControls& c) {
         // Bullet uses engine force as an impulse only while no brake acts on the wheel.
         if (engine != 0.0f) brake = 0.0f;
         vehicle_->applyEngineForce(engine, i);
-        vehicle_->setBrake(brake * c.substepSeconds, i);
+        brakeForces_[size_t(i)] = brake;
         vehicle_->setSteeringValue(w.steer ? c.steerRadians : 0.0f, i);
     }
 }
@@ -106,6 +111,8 @@ void RaycastRig::updateAction(btCollisionWorld*, btScalar step) {
     if (!chassis || !chassis->inWorld || chassis->body.get() != body_ || !chassis->dynamic()) return;
     // A sleeping chassis is not integrated: wheel impulses would pile up in its velocity.
     if (!body_->isActive()) return;
+    for (int i = 0; i < vehicle_->getNumWheels(); ++i)
+        vehicle_->setBrake(brakeForces_[size_t(i)] * step, i);
     vehicle_->updateVehicle(step);
 
     const btVector3 up(0, 1, 0);

@@ -29,7 +29,6 @@ struct RigControls {
     bool holdYaw = false;           ///< tracked: hold the turn rate at `yawRate`
     float yawRate = 0.0f;           ///< rad/s about the up axis, right turn positive
     float topSpeed = 1e9f;          ///< m/s in the chassis plane
-    float substepSeconds = 0.01f;   ///< length of one sub-step (brakes are impulses per sub-step)
 };
 
 class RaycastRig : public btActionInterface {
@@ -45,6 +44,8 @@ class RaycastRig : public btActionInterface {
     void setControls(const RigControls& controls);
 
     int wheelCount() const { return vehicle_->getNumWheels(); }
+    /// The smallest wheel radius, m.
+    float smallestRadius() const { return smallestRadius_; }
     int drivenWheels() const { return drivenWheels_; }
     int wheelsOnGround() const;
     /// World pose of wheel `i` (centre, with steering and spin).
@@ -73,6 +74,8 @@ class RaycastRig : public btActionInterface {
     btRaycastVehicle::btVehicleTuning tuning_;
     std::unique_ptr<btRaycastVehicle> vehicle_;
     RigControls controls_;
+    std::vector<float> brakeForces_; ///< N per wheel; Bullet takes them as impulses per sub-step
+    float smallestRadius_ = 1.0f;
     bool running_ = false;
     int drivenWheels_ = 0;
 };
