@@ -6,8 +6,8 @@
 #include "platform/core/Object.h"
 #include "platform/render/KeyBindings.h"
 #include "platform/render/KeyHint.h"
-#include "platform/ui/PointerTarget.h"
 #include "platform/render/UiScaleSettings.h"
+#include "platform/ui/PointerTarget.h"
 #include "platform/ui/Widgets.h"
 
 #include <algorithm>
@@ -165,6 +165,7 @@ void InputRouter::sampleInput() {
 
 void InputRouter::sceneUnloading() {
     captures_.clear();
+    lookDrags_.clear();
     layoutValid_ = false;
 }
 
@@ -180,6 +181,7 @@ void InputRouter::handle(const Event& e) {
         handlePointerMove(e, true);
         break;
     case EventKind::Cancel: {
+        lookDrags_.clear();
         auto captures = std::move(captures_);
         captures_.clear();
         for (auto& [id, c] : captures)
@@ -212,6 +214,10 @@ void InputRouter::handlePointerDown(const Event& e) {
         releaseCapture(e.pointer, old, false, old.last, false);
     }
     const Hit hit = hitTest(e.pixel);
+    if (!hit.element) {
+        lookDrags_[e.pointer] = e.pixel; // empty screen: the pointer looks around
+        return;
+    }
     if (!hit.control) return;
     Capture c;
     c.control = hit.control->handleAs<Component>();
@@ -228,6 +234,12 @@ void InputRouter::handlePointerDown(const Event& e) {
 }
 
 void InputRouter::handlePointerMove(const Event& e, bool up) {
+    if (auto look = lookDrags_.find(e.pointer); look != lookDrags_.end()) {
+        lookDelta_ += e.pixel - look->second;
+        look->second = e.pixel;
+        if (up) lookDrags_.erase(look);
+        return;
+    }
     auto it = captures_.find(e.pointer);
     if (it == captures_.end()) return;
     Capture c = it->second;
@@ -336,6 +348,14 @@ void InputRouter::updateActions() {
     padPauseHeld_ = padPause;
 
     InputAxes& input = runtime_.input();
+    input.set(kLookDragX, lookDelta_.x);
+    input.set(kLookDragY, lookDelta_.y);
+    lookDelta_ = glm::vec2(0.0f);
+    using G = GamepadControl;
+    input.set(kLookStickX,
+              KeyBindings::amount(G::RightStickRight, pad_) - KeyBindings::amount(G::RightStickLeft, pad_));
+    input.set(kLookStickY,
+              KeyBindings::amount(G::RightStickUp, pad_) - KeyBindings::amount(G::RightStickDown, pad_));
     for (auto& [axis, sum] : axes) {
         const float v = std::clamp(sum, -1.0f, 1.0f);
         float& last = lastWritten_[axis];
