@@ -30,6 +30,7 @@ void AdmobManager::LoadAppOpenAd() {
         PrintStatus("The ads service made no app-open ad", true);
         return;
     }
+    ad->setSlot(0); // the one app-open slot
     PrintStatus("Requesting app open ad " + _AppOpenAdId, false);
     ad->load(_AppOpenAdId, rc::ads::AdRequest{})
         .onCompletion([self = handleAs<AdmobManager>(), ad](const rc::Future<rc::ads::ResponseInfo>& done) {

@@ -48,6 +48,7 @@ void AdmobManager::LoadAndShow_BannerAd(int32_t index) {
         PrintStatus("The ads service made no banner view for slot " + std::to_string(index), true);
         return;
     }
+    view->setSlot(index);
     _bannerViews[slot] = view;
     attachBannerHandlers(*view, slot);
     PrintStatus("Requesting banner ad " + _BannerAdId[slot] + " for slot " + std::to_string(index), false);

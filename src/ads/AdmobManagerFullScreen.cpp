@@ -52,6 +52,7 @@ void requestAndLoad(AdmobManager& m, const std::string& kind,
         m.PrintStatus("The ads service made no " + kind + " ad for slot " + std::to_string(index), true);
         return;
     }
+    ad->setSlot(index);
     m.PrintStatus("Requesting " + kind + " ad " + ids[slot] + " for slot " + std::to_string(index), false);
     // The closure keeps the ad alive while it loads; it is released with the closure
     // when the manager is gone by then.

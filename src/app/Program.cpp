@@ -18,6 +18,7 @@
 #include "platform/ui/Widgets.h"
 #endif
 
+#include "platform/ads/SandboxAdNetwork.h"
 #include "platform/audio/OpenAlBackend.h"
 #include "platform/render/OffscreenSurface.h"
 #include "platform/render/Window.h"
@@ -60,12 +61,15 @@ Program::Program(Options options) : options_(std::move(options)) {
     // Pointer and key input, also headless, where scripts tap through it.
     input_ = std::make_unique<InputRouter>(*runtime_);
     input_->setViewportSize({options_.width, options_.height});
+    if (ads::SandboxAdNetwork* network = services_->ads())
+        adOverlay_ = std::make_unique<AdOverlay>(*runtime_, *network, nullptr, input_.get());
 }
 
 Program::~Program() {
     if (runtime_) runtime_->shutdown(); // persists the store while the trace still listens
     // Everything that listens to the runtime or is one of its systems goes before it.
     autopilot_.reset();
+    adOverlay_.reset();
     renderer_.reset();
     input_.reset();
     window_ = nullptr;
@@ -189,6 +193,7 @@ bool Program::captureScreenshot(const std::string& path) {
             return false;
         }
         renderer_ = std::make_unique<Renderer>(*runtime_, *surface_);
+        if (adOverlay_) adOverlay_->setRenderer(renderer_.get());
         renderer_->setDrawsEveryFrame(false);
     }
     if (!window_) renderer_->drawFrame(); // headless: this frame, drawn now
@@ -243,6 +248,10 @@ bool Program::openWindow() {
     // Focus lost or iconified: the game goes to the background (store persisted, audio held).
     window_->setAppStateCallback([this](bool background) { runtime_->setAppInBackground(background); });
     renderer_ = std::make_unique<Renderer>(*runtime_, *window_);
+    if (adOverlay_) adOverlay_->setRenderer(renderer_.get());
+    // A player answers the consent form; it does not answer itself as in headless runs.
+    if (ads::SandboxAdNetwork* network = services_->ads())
+        network->settings().consentFormAutoCloseSeconds = 0.0;
     OpenAlBackend::install(*runtime_); // silent, with a warning, when there is no sound device
     return true;
 }

@@ -15,6 +15,8 @@
 /// (a game time, the mission bar half full, or the completion panel shown for
 /// half a second) and prints "screenshot: FILE"; the run ends once every one is
 /// written. A moment that never comes is an error (exit code 1).
+/// The sandbox's ads are drawn and take their input through an AdOverlay; in a window
+/// the consent form waits for the player's choice.
 /// The renderer, input router and surface are destroyed before the runtime.
 #pragma once
 
@@ -25,6 +27,7 @@
 #include "app/Services.h"
 #include "app/Trace.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/AdOverlay.h"
 #include "platform/render/InputRouter.h"
 #include "platform/render/RenderTarget.h"
 #include "platform/render/Renderer.h"
@@ -103,7 +106,8 @@ class Program {
     std::vector<bool> shotTaken_;
     size_t shotsTaken_ = 0;
     bool wantsCompleteShot_ = false;
-    double completeShownAt_ = -1.0; ///< game time the completion panel first showed
+    double completeShownAt_ = -1.0;        ///< game time the completion panel first showed
+    std::unique_ptr<AdOverlay> adOverlay_; ///< the drawn test ads, when the run has ads
     bool screenshotFailed_ = false;
 };
 

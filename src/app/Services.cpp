@@ -16,19 +16,30 @@ struct Services::Parts {
     std::unique_ptr<analytics::OutboxFirebaseAnalytics> firebase;
 };
 
-Services::Services(Runtime& runtime, const std::filesystem::path& contentDir, const std::filesystem::path& dataDir)
+Services::Services(Runtime& runtime, const std::filesystem::path& contentDir,
+                   const std::filesystem::path& dataDir)
     : parts_(std::make_unique<Parts>()) {
+    // The network's settings are content: a file that is not complete and right leaves the run without
+    // ads (one line that names the setting), never with settings half read.
     ads::SandboxAdSettings settings;
     const auto file = contentDir / "ads_sandbox.json";
     std::error_code ec;
-    if (std::filesystem::exists(file, ec)) {
-        if (Status s = ads::SandboxAdSettings::fromFile(file, settings); !s) logError(s.error);
+    if (!std::filesystem::exists(file, ec)) {
+        logInfo("ads: " + file.string() + " does not exist; ads are off for this run");
+    } else if (Status s = ads::SandboxAdSettings::fromFile(file, settings, true); !s) {
+        logError("ads: " + s.error + "; ads are off for this run");
+    } else {
+        parts_->ads = std::make_unique<ads::SandboxAdNetwork>(runtime, settings);
     }
-    parts_->ads = std::make_unique<ads::SandboxAdNetwork>(runtime, settings);
     parts_->outbox = std::make_unique<analytics::AnalyticsOutbox>(
-        runtime, dataDir.empty() ? std::filesystem::path() : analytics::AnalyticsOutbox::defaultFile(dataDir));
+        runtime,
+        dataDir.empty() ? std::filesystem::path() : analytics::AnalyticsOutbox::defaultFile(dataDir));
     parts_->gameAnalytics = std::make_unique<analytics::OutboxGameAnalytics>(*parts_->outbox);
     parts_->firebase = std::make_unique<analytics::OutboxFirebaseAnalytics>(*parts_->outbox);
+}
+
+ads::SandboxAdNetwork* Services::ads() const {
+    return parts_->ads.get();
 }
 
 Services::~Services() {

@@ -10,16 +10,23 @@
 namespace rc {
 class Runtime;
 }
+namespace rc::ads {
+class SandboxAdNetwork;
+}
 
 namespace rc::app {
 
 class Services {
   public:
-    /// `contentDir` holds ads_sandbox.json (optional); `dataDir` receives the outbox file.
+    /// `contentDir` holds ads_sandbox.json (without it, or with a setting missing or wrong, the run has
+    /// no ads: one line says why); `dataDir` receives the outbox file.
     Services(Runtime& runtime, const std::filesystem::path& contentDir, const std::filesystem::path& dataDir);
     ~Services();
     Services(const Services&) = delete;
     Services& operator=(const Services&) = delete;
+
+    /// The ad network, or nullptr when the run has no ads.
+    ads::SandboxAdNetwork* ads() const;
 
     struct Parts;
 

@@ -59,7 +59,7 @@ TEST_F(AdmobManagerBanners, ASlotHiddenWhileLoadingFlashesUpOnLoadAndIsHidden) {
     EXPECT_EQ(onScreen(), 0u);
     EXPECT_TRUE(manager->_bannerLoaded[1]);
     EXPECT_FALSE(manager->_bannerShowing[1]);
-    EXPECT_EQ(trace, (std::vector<std::string>{id(1) + ": on screen", id(1) + ": off screen"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"banner 1: on screen", "banner 1: off screen"}));
     // A later show puts the loaded banner up at once, with its show analytics.
     manager->Show_BannerAd(1);
     EXPECT_EQ(onScreen(), 1u);

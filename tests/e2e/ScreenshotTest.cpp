@@ -51,10 +51,12 @@ TEST(WindowUnderXvfb, TappingPlayOpensModeSelectionAndTheFrameShowsItsPanels) {
         << "xvfb-run is missing: scripts/install-deps installs it";
     const auto dir = rc::test::RuntimeTestContext::makeTempDir("window");
     {
-        // The tap goes through the window program's pointer input and hit-testing.
+        // The tap goes through the window program's pointer input and hit-testing. The start-up
+        // app-open test ad covers the menu until it closes by itself (2.5 s after it showed, about
+        // 1 s before the menu): a tap while it is up does not reach the menu.
         std::ofstream script(dir / "play.txt");
         script << "await 15 Canvas/MainMenu/PlayButton\n"
-                  "after 0.3 tap Canvas/MainMenu/PlayButton\n"
+                  "after 1.5 tap Canvas/MainMenu/PlayButton\n"
                   "await 10 Canvas/ModeSelection/Mode1Button\n";
     }
     const std::string shot = (dir / "mode.png").string();

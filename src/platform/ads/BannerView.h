@@ -51,6 +51,10 @@ class BannerView {
     virtual void destroy() = 0;
     virtual void setPosition(AdPosition position) = 0;
     virtual void setCallbacks(BannerCallbacks callbacks) = 0;
+    /// The game's ad slot of this view (our extension: the network shows it on its test
+    /// card and in traces, and serves the same ads whatever it is); -1 until set.
+    virtual void setSlot(int slot) = 0;
+    virtual int slot() const = 0;
 
     virtual const std::string& adUnitId() const = 0;
     /// The size on screen, dp (adaptive sizes resolved).

@@ -63,6 +63,10 @@ class FullScreenAd {
     virtual bool loaded() const = 0;
     virtual bool canShow() const = 0;
     virtual void setCallbacks(FullScreenAdCallbacks callbacks) = 0;
+    /// The game's ad slot of this ad (our extension: the network shows it on its test card
+    /// and in traces, and serves the same ads whatever it is); -1 until set.
+    virtual void setSlot(int slot) = 0;
+    virtual int slot() const = 0;
     virtual void destroy() = 0;
     virtual bool destroyed() const = 0;
     /// The unit id given to `load` (empty before).

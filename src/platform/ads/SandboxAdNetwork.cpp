@@ -160,18 +160,26 @@ AdValue SandboxAdNetwork::paidValue(AdFormat format) const {
 
 void SandboxAdNetwork::beginShow(std::shared_ptr<SandboxFullScreenCore> ad) {
     showing_ = std::move(ad);
-    trace(showing_->unitId(), "shown");
+    trace(showing_->adFormat(), showing_->adSlot(), "shown");
 }
 
 void SandboxAdNetwork::endShow(const SandboxFullScreenCore* ad) {
     if (showing_.get() != ad) return;
-    trace(showing_->unitId(), "closed");
+    trace(showing_->adFormat(), showing_->adSlot(), "closed");
     auto last = std::move(showing_); // may be the last reference: released on return
     showing_.reset();
 }
 
 void SandboxAdNetwork::trace(const std::string& subject, const char* detail) {
     if (runtime_.tracing()) runtime_.emit("ads", subject, detail);
+}
+
+void SandboxAdNetwork::trace(AdFormat format, int slot, const char* detail) {
+    if (runtime_.tracing()) runtime_.emit("ads", adSubject(format, slot), detail);
+}
+
+std::string SandboxAdNetwork::adSubject(AdFormat format, int slot) {
+    return std::string(adFormatName(format)) + " " + (slot >= 0 ? std::to_string(slot) : std::string("?"));
 }
 
 AdSize SandboxAdNetwork::resolveSize(AdSize size) const {
@@ -239,8 +247,9 @@ std::vector<SandboxAdNetwork::BannerState> SandboxAdNetwork::banners() const {
     for (auto& w : banners_) {
         auto b = w.lock();
         if (!b || b->destroyed()) continue;
-        out.push_back(BannerState{b->id(), b->adUnitId(), b->position(), layout(*b), b->loaded(),
-                                  b->visible(), b->onScreen()});
+        out.push_back(BannerState{b->id(), b->adUnitId(), b->slot(), b->position(), layout(*b), b->loaded(),
+                                  b->visible(), b->onScreen(),
+                                  b->size().kind == AdSize::Kind::AnchoredAdaptive});
     }
     return out;
 }
@@ -254,7 +263,7 @@ std::vector<SandboxAdNetwork::BannerState> SandboxAdNetwork::visibleBanners() co
 std::optional<SandboxAdNetwork::FullScreenState> SandboxAdNetwork::fullScreenAd() const {
     if (!showing_) return std::nullopt;
     const auto& a = *showing_;
-    return FullScreenState{a.id(),       a.adFormat(),     a.unitId(),       a.shownAt(),
+    return FullScreenState{a.id(),       a.adFormat(),     a.unitId(),       a.adSlot(), a.shownAt(),
                            a.closesAt(), a.rewardedKind(), a.rewardEarned(), a.reward()};
 }
 

@@ -24,8 +24,9 @@
 /// left of the screen), `fullScreenAd()` (the ad being shown, or none) and
 /// `consentFormShowing()`. Nothing here draws.
 ///
-/// Traces: when the runtime traces, it emits category "ads" with the unit id as subject
-/// and "on screen" / "off screen" (banners), "shown" / "closed" / "failed to show"
+/// Traces: when the runtime traces, it emits category "ads" with the ad's format and the
+/// game's slot as subject ("banner 2", "rewarded 0"; `adSubject`) and "on screen" /
+/// "off screen" (banners), "shown" / "closed" / "failed to show" / "reward earned"
 /// (full-screen ads), "form shown" / "form closed" (consent, subject "consent").
 ///
 /// Lifetime: construct after the runtime, destroy before it. Destroying the network
@@ -93,16 +94,19 @@ class SandboxAdNetwork final : public MobileAds, public RuntimeSystem {
     struct BannerState {
         uint64_t id = 0; ///< the network's id of the view (for `clickBanner`)
         std::string adUnitId;
+        int slot = -1; ///< the game's slot (BannerView::setSlot)
         AdPosition position = AdPosition::Top;
         Rect rect;
         bool loaded = false;
         bool visible = false;  ///< marked visible (show, or a completed load)
         bool onScreen = false; ///< loaded and visible: drawn
+        bool adaptive = false; ///< an anchored adaptive size
     };
     struct FullScreenState {
         uint64_t id = 0;
         AdFormat format = AdFormat::Interstitial;
         std::string adUnitId;
+        int slot = -1;               ///< the game's slot (FullScreenAd::setSlot)
         double shownAtSeconds = 0.0; ///< real time it appeared
         double closesAtSeconds = -1; ///< real time it closes by itself, < 0: never
         bool rewarded = false;       ///< a rewarded kind
@@ -115,6 +119,8 @@ class SandboxAdNetwork final : public MobileAds, public RuntimeSystem {
     std::vector<BannerState> visibleBanners() const;
     std::optional<FullScreenState> fullScreenAd() const;
     bool consentFormShowing() const;
+    /// The trace subject of an ad: its format and slot, "banner 0" ("banner ?" without a slot).
+    static std::string adSubject(AdFormat format, int slot);
 
     // --- commands (test card buttons, scripts, tests)
     /// Closes the full-screen ad on screen now; false when there is none.
@@ -161,6 +167,7 @@ class SandboxAdNetwork final : public MobileAds, public RuntimeSystem {
     void beginShow(std::shared_ptr<SandboxFullScreenCore> ad);
     void endShow(const SandboxFullScreenCore* ad);
     void trace(const std::string& subject, const char* detail);
+    void trace(AdFormat format, int slot, const char* detail);
     Rect layout(const SandboxBannerView& view) const;
     AdSize resolveSize(AdSize size) const;
     template <class T> std::shared_ptr<T> makeFullScreen();

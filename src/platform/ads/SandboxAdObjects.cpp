@@ -78,7 +78,8 @@ void SandboxBannerView::finishLoad(const SandboxAdNetwork::LoadOutcome& outcome)
 void SandboxBannerView::setVisible(bool visible) {
     const bool before = onScreen();
     visible_ = visible;
-    if (network_ && before != onScreen()) network_->trace(adUnitId_, onScreen() ? "on screen" : "off screen");
+    if (network_ && before != onScreen())
+        network_->trace(AdFormat::Banner, slot_, onScreen() ? "on screen" : "off screen");
 }
 
 void SandboxBannerView::show() {
@@ -206,7 +207,7 @@ Future<void> SandboxFullScreenCore::refuseShow(AdErrorCode code, const std::stri
     if (consumes) state_ = State::Used;
     logDebug(std::string("SandboxAds: ") + adFormatName(format_) + " " + adUnitId_ + " " +
              refusal("show", code));
-    if (network_) network_->trace(adUnitId_, "failed to show");
+    if (network_) network_->trace(format_, slot_, "failed to show");
     raise(&FullScreenAdCallbacks::onFullScreenContentFailed,
           AdError{code, "rc.sandbox", message, responseInfo_});
     return failedFuture<void>(network_->queue(), int(code), message);
@@ -261,6 +262,7 @@ Future<void> SandboxFullScreenCore::doShow(RewardCallback onReward) {
 void SandboxFullScreenCore::earnReward(int token) {
     if (state_ != State::Showing || token != showToken_ || rewardEarned_ || !network_) return;
     rewardEarned_ = true;
+    network_->trace(format_, slot_, "reward earned");
     network_->queue().post([weak = weak_from_this()] {
         auto self = weak.lock();
         if (!self || self->state_ == State::Destroyed || !self->network_) return;

@@ -29,6 +29,8 @@ class SandboxBannerView final : public BannerView, public std::enable_shared_fro
     void destroy() override;
     void setPosition(AdPosition position) override { position_ = position; }
     void setCallbacks(BannerCallbacks callbacks) override { callbacks_ = std::move(callbacks); }
+    void setSlot(int slot) override { slot_ = slot; }
+    int slot() const override { return slot_; }
     const std::string& adUnitId() const override { return adUnitId_; }
     AdSize size() const override { return size_; }
     AdPosition position() const override { return position_; }
@@ -57,6 +59,7 @@ class SandboxBannerView final : public BannerView, public std::enable_shared_fro
     AdSize requestedSize_;
     AdSize size_;
     AdPosition position_;
+    int slot_ = -1;
     BannerCallbacks callbacks_;
     Promise<ResponseInfo> loadPromise_;
     ResponseInfo responseInfo_;
@@ -83,6 +86,7 @@ class SandboxFullScreenCore : public std::enable_shared_from_this<SandboxFullScr
     // --- network side
     uint64_t id() const { return id_; }
     AdFormat adFormat() const { return format_; }
+    int adSlot() const { return slot_; }
     const std::string& unitId() const { return adUnitId_; }
     bool rewardedKind() const {
         return format_ == AdFormat::Rewarded || format_ == AdFormat::RewardedInterstitial;
@@ -103,6 +107,7 @@ class SandboxFullScreenCore : public std::enable_shared_from_this<SandboxFullScr
     AdFormat format_;
     uint64_t id_;
     State state_ = State::Empty;
+    int slot_ = -1;
     std::string adUnitId_;
     ResponseInfo responseInfo_;
     FullScreenAdCallbacks callbacks_;
@@ -137,6 +142,8 @@ template <class Interface> class SandboxFullScreenAd : public Interface, public 
     bool loaded() const override { return state_ == State::Loaded || state_ == State::Showing; }
     bool canShow() const override { return doCanShow(); }
     void setCallbacks(FullScreenAdCallbacks callbacks) override { callbacks_ = std::move(callbacks); }
+    void setSlot(int slot) override { slot_ = slot; }
+    int slot() const override { return slot_; }
     void destroy() override { doDestroy(); }
     bool destroyed() const override { return state_ == State::Destroyed; }
     const std::string& adUnitId() const override { return adUnitId_; }

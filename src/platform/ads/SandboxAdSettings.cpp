@@ -72,6 +72,85 @@ Status readFormatKey(const std::string& key, const json& v, const std::string& p
     return Status::success();
 }
 
+constexpr const char* kFormatKeys[] = {
+    "fillRate",        "loadErrorRate",  "showFailureRate", "loadLatencySeconds", "loadLatencyJitterSeconds",
+    "paidValueMicros", "lifetimeSeconds"};
+
+/// Every other setting; a complete file names each of them.
+constexpr const char* kSettingKeys[] = {"seed",
+                                        "currencyCode",
+                                        "precision",
+                                        "adSourceName",
+                                        "initializeLatencySeconds",
+                                        "initializeFails",
+                                        "fullScreenAutoCloseSeconds",
+                                        "rewardAfterSeconds",
+                                        "rewardType",
+                                        "rewardAmount",
+                                        "region",
+                                        "consentFormRegions",
+                                        "consentLatencySeconds",
+                                        "consentUpdateErrorRate",
+                                        "consentFormErrorRate",
+                                        "consentFormAutoCloseSeconds",
+                                        "screenWidthDp",
+                                        "screenHeightDp",
+                                        "texts"};
+
+const std::pair<const char*, std::string SandboxAdTexts::*> kTexts[] = {
+    {"testAd", &SandboxAdTexts::testAd},
+    {"slot", &SandboxAdTexts::slot},
+    {"banner", &SandboxAdTexts::banner},
+    {"adaptiveBanner", &SandboxAdTexts::adaptiveBanner},
+    {"mediumRectangle", &SandboxAdTexts::mediumRectangle},
+    {"interstitial", &SandboxAdTexts::interstitial},
+    {"rewarded", &SandboxAdTexts::rewarded},
+    {"rewardedInterstitial", &SandboxAdTexts::rewardedInterstitial},
+    {"appOpen", &SandboxAdTexts::appOpen},
+    {"rewardIn", &SandboxAdTexts::rewardIn},
+    {"rewardEarned", &SandboxAdTexts::rewardEarned},
+    {"noRewardIfClosed", &SandboxAdTexts::noRewardIfClosed},
+    {"closesIn", &SandboxAdTexts::closesIn},
+    {"consentTitle", &SandboxAdTexts::consentTitle},
+    {"consentBody", &SandboxAdTexts::consentBody},
+    {"consentAccept", &SandboxAdTexts::consentAccept},
+    {"consentDecline", &SandboxAdTexts::consentDecline},
+};
+
+Status readTexts(const json& j, SandboxAdTexts& out) {
+    if (!j.is_object()) return keyError("texts", "must be an object");
+    for (auto& [key, v] : j.items()) {
+        bool known = false;
+        for (auto& [name, member] : kTexts)
+            if (key == name) {
+                known = true;
+                if (Status st = readString(v, "texts." + key, out.*member); !st) return st;
+            }
+        if (!known) return keyError("texts." + key, "is not a text of the test cards");
+    }
+    return Status::success();
+}
+
+/// The first setting a complete file leaves out, named as its key path ("" when none).
+std::string missingKey(const json& root) {
+    for (const char* key : kSettingKeys)
+        if (!root.contains(key)) return key;
+    const json* formats =
+        root.contains("formats") && root["formats"].is_object() ? &root["formats"] : nullptr;
+    for (const char* key : kFormatKeys) {
+        if (root.contains(key)) continue;
+        for (AdFormat f : kFormats) {
+            const char* name = adFormatName(f);
+            const bool given = formats && formats->contains(name) && (*formats)[name].is_object() &&
+                               (*formats)[name].contains(key);
+            if (!given) return std::string("formats.") + name + "." + key;
+        }
+    }
+    for (auto& [name, member] : kTexts)
+        if (!root["texts"].contains(name)) return std::string("texts.") + name;
+    return {};
+}
+
 Status readPrecision(const json& j, AdValuePrecision& out) {
     static const std::pair<const char*, AdValuePrecision> kNames[] = {
         {"unknown", AdValuePrecision::Unknown},
@@ -158,6 +237,8 @@ Status applyKeys(const json& root, SandboxAdSettings& s) {
             st = readRate(v, key, s.consentFormErrorRate);
         } else if (key == "consentFormAutoCloseSeconds") {
             st = readSeconds(v, key, s.consentFormAutoCloseSeconds);
+        } else if (key == "texts") {
+            st = readTexts(v, s.texts);
         } else if (key == "screenWidthDp" || key == "screenHeightDp") {
             st = readInteger(v, key, 1, 100000, n);
             (key == "screenWidthDp" ? s.screenWidthDp : s.screenHeightDp) = int(n);
@@ -192,21 +273,23 @@ const SandboxFormatSettings& SandboxAdSettings::format(AdFormat f) const {
     return const_cast<SandboxAdSettings*>(this)->format(f);
 }
 
-Status SandboxAdSettings::fromJson(std::string_view text, SandboxAdSettings& out) {
+Status SandboxAdSettings::fromJson(std::string_view text, SandboxAdSettings& out, bool complete) {
     json root = json::parse(text, nullptr, false);
     if (root.is_discarded()) return Status::failure("sandbox ad settings: not valid JSON");
     SandboxAdSettings s = out;
     if (Status st = applyKeys(root, s); !st) return st;
+    if (complete)
+        if (const std::string key = missingKey(root); !key.empty()) return keyError(key, "is missing");
     out = std::move(s);
     return Status::success();
 }
 
-Status SandboxAdSettings::fromFile(const std::filesystem::path& file, SandboxAdSettings& out) {
+Status SandboxAdSettings::fromFile(const std::filesystem::path& file, SandboxAdSettings& out, bool complete) {
     std::ifstream in(file, std::ios::binary);
     if (!in) return Status::failure("sandbox ad settings: cannot read " + file.string());
     std::ostringstream text;
     text << in.rdbuf();
-    Status st = fromJson(text.str(), out);
+    Status st = fromJson(text.str(), out, complete);
     if (!st) st.error = file.string() + ": " + st.error;
     return st;
 }

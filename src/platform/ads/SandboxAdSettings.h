@@ -12,6 +12,7 @@
 ///     { "seed": 7, "fillRate": 0.9, "loadLatencySeconds": 1.5,
 ///       "formats": { "rewarded": { "fillRate": 0 } },
 ///       "region": "EEA", "consentFormAutoCloseSeconds": 0 }
+/// "texts" holds the words of the test cards (SandboxAdTexts, by member name).
 #pragma once
 
 #include "platform/ads/AdTypes.h"
@@ -34,6 +35,29 @@ struct SandboxFormatSettings {
     double loadLatencyJitterSeconds = 0.0; ///< plus a uniform extra in [0, this), real seconds
     int64_t paidValueMicros = 2500;        ///< paid value of one impression, micro-units
     double lifetimeSeconds = 0.0;          ///< a loaded ad expires this long after loading (0: never)
+};
+
+/// What the network's test cards say (drawn by the renderer's ad overlay). "{s}" stands for
+/// a number of seconds, "{n}" and "{type}" for the reward's amount and type.
+struct SandboxAdTexts {
+    std::string testAd = "Test Ad";
+    std::string slot = "slot";
+    std::string banner = "Banner";
+    std::string adaptiveBanner = "Adaptive banner";
+    std::string mediumRectangle = "Medium rectangle";
+    std::string interstitial = "Interstitial";
+    std::string rewarded = "Rewarded";
+    std::string rewardedInterstitial = "Rewarded interstitial";
+    std::string appOpen = "App open";
+    std::string rewardIn = "Reward in {s} s";
+    std::string rewardEarned = "Reward earned: {n} {type}";
+    std::string noRewardIfClosed = "Closing now gives no reward";
+    std::string closesIn = "Closes by itself in {s} s";
+    std::string consentTitle = "Ads and your data";
+    std::string consentBody = "This test network asks, as a real consent form would, whether its ads may use "
+                              "your data. Either choice lets the game go on.";
+    std::string consentAccept = "Consent";
+    std::string consentDecline = "Do not consent";
 };
 
 struct SandboxAdSettings {
@@ -71,13 +95,17 @@ struct SandboxAdSettings {
     int screenWidthDp = 640;
     int screenHeightDp = 360;
 
+    SandboxAdTexts texts;
+
     SandboxFormatSettings& format(AdFormat f);
     const SandboxFormatSettings& format(AdFormat f) const;
 
     /// Overlays the keys of a JSON object onto `out` (see the header); on error `out` is
-    /// left unchanged.
-    static Status fromJson(std::string_view text, SandboxAdSettings& out);
-    static Status fromFile(const std::filesystem::path& file, SandboxAdSettings& out);
+    /// left unchanged. `complete`: the text must also name every setting (each per-format
+    /// key at the top or for every format, and every text of "texts"), as the game's own
+    /// content file does; the first one missing is the error.
+    static Status fromJson(std::string_view text, SandboxAdSettings& out, bool complete = false);
+    static Status fromFile(const std::filesystem::path& file, SandboxAdSettings& out, bool complete = false);
 };
 
 } // namespace rc::ads

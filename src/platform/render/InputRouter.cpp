@@ -152,6 +152,13 @@ InputRouter::Hit InputRouter::hitTest(const glm::vec2& pixel) const {
 
 void InputRouter::sampleInput() {
     dropInactiveCaptures();
+    if (overlay_ && overlay_->overlayTakesAllInput() && !captures_.empty()) {
+        // Something covers the game now: held controls let go without a click.
+        auto captures = std::move(captures_);
+        captures_.clear();
+        for (auto& [id, c] : captures)
+            releaseCapture(id, c, false, c.last, false);
+    }
     std::vector<Event> events;
     events.swap(queue_);
     for (const Event& e : events) {
@@ -165,7 +172,6 @@ void InputRouter::sampleInput() {
 
 void InputRouter::sceneUnloading() {
     captures_.clear();
-    lookDrags_.clear();
     layoutValid_ = false;
 }
 
@@ -181,7 +187,9 @@ void InputRouter::handle(const Event& e) {
         handlePointerMove(e, true);
         break;
     case EventKind::Cancel: {
-        lookDrags_.clear();
+        for (int id : overlayPointers_)
+            if (overlay_) overlay_->overlayPointerUp(id, e.pixel, true);
+        overlayPointers_.clear();
         auto captures = std::move(captures_);
         captures_.clear();
         for (auto& [id, c] : captures)
@@ -191,7 +199,7 @@ void InputRouter::handle(const Event& e) {
     case EventKind::KeyDown: {
         const bool wasHeld = keys_[size_t(e.key)];
         keys_[size_t(e.key)] = true;
-        if (wasHeld) break; // key repeat
+        if (wasHeld || (overlay_ && overlay_->overlayTakesAllInput())) break; // key repeat, or covered
         for (auto& b : KeyBindings::table())
             if (std::find(b.keys.begin(), b.keys.end(), e.key) != b.keys.end()) latched_.push_back(b.action);
         handleCommandKey(e.key);
@@ -213,11 +221,11 @@ void InputRouter::handlePointerDown(const Event& e) {
         captures_.erase(e.pointer);
         releaseCapture(e.pointer, old, false, old.last, false);
     }
-    const Hit hit = hitTest(e.pixel);
-    if (!hit.element) {
-        lookDrags_[e.pointer] = e.pixel; // empty screen: the pointer looks around
+    if (overlay_ && overlay_->overlayPointerDown(e.pointer, e.pixel, viewport_)) {
+        overlayPointers_.push_back(e.pointer);
         return;
     }
+    const Hit hit = hitTest(e.pixel);
     if (!hit.control) return;
     Capture c;
     c.control = hit.control->handleAs<Component>();
@@ -234,10 +242,11 @@ void InputRouter::handlePointerDown(const Event& e) {
 }
 
 void InputRouter::handlePointerMove(const Event& e, bool up) {
-    if (auto look = lookDrags_.find(e.pointer); look != lookDrags_.end()) {
-        lookDelta_ += e.pixel - look->second;
-        look->second = e.pixel;
-        if (up) lookDrags_.erase(look);
+    if (auto o = std::find(overlayPointers_.begin(), overlayPointers_.end(), e.pointer);
+        o != overlayPointers_.end()) {
+        if (!up) return;
+        overlayPointers_.erase(o);
+        if (overlay_) overlay_->overlayPointerUp(e.pointer, e.pixel, false);
         return;
     }
     auto it = captures_.find(e.pointer);
@@ -328,6 +337,7 @@ void InputRouter::clickPause() {
 
 void InputRouter::updateActions() {
     static constexpr float kHeld = 0.5f;
+    const bool covered = overlay_ && overlay_->overlayTakesAllInput();
     std::map<std::string, float> axes;
     std::map<std::string, bool> held;
     bool padPause = false;
@@ -337,10 +347,10 @@ void InputRouter::updateActions() {
             if (keys_[size_t(k)]) keyAmount = 1.0f;
         for (GamepadControl g : b.gamepad)
             padAmount = std::max(padAmount, KeyBindings::amount(g, pad_));
-        const float amount = std::max(keyAmount, padAmount);
+        const float amount = covered ? 0.0f : std::max(keyAmount, padAmount);
         const bool latched = std::find(latched_.begin(), latched_.end(), b.action) != latched_.end();
         held[b.action] = amount >= kHeld || latched;
-        if (b.action == "Pause") padPause = padAmount >= kHeld;
+        if (b.action == "Pause") padPause = !covered && padAmount >= kHeld;
         if (!b.axis.empty()) axes[b.axis] += b.value * amount;
     }
     // The gamepad's pause fires on its press edge, as keys do on key-down.
@@ -348,14 +358,6 @@ void InputRouter::updateActions() {
     padPauseHeld_ = padPause;
 
     InputAxes& input = runtime_.input();
-    input.set(kLookDragX, lookDelta_.x);
-    input.set(kLookDragY, lookDelta_.y);
-    lookDelta_ = glm::vec2(0.0f);
-    using G = GamepadControl;
-    input.set(kLookStickX,
-              KeyBindings::amount(G::RightStickRight, pad_) - KeyBindings::amount(G::RightStickLeft, pad_));
-    input.set(kLookStickY,
-              KeyBindings::amount(G::RightStickUp, pad_) - KeyBindings::amount(G::RightStickDown, pad_));
     for (auto& [axis, sum] : axes) {
         const float v = std::clamp(sum, -1.0f, 1.0f);
         float& last = lastWritten_[axis];

@@ -20,11 +20,6 @@
 ///   `onPointerDrag`.
 /// - up: a Button clicks when released inside and still interactable; a
 ///   PointerTarget gets `onPointerUp`.
-/// A pointer that goes down on empty screen (no UI element under it) looks
-/// around: each frame the axes "CameraDragX" / "CameraDragY" hold how far such
-/// pointers moved since the last frame, in pixels (x right, y down; 0 when
-/// none moved), and "CameraStickX" / "CameraStickY" the gamepad's right stick
-/// (-1..1 past its dead zone, x right, y up). The camera rig reads them.
 /// A taken pointer is released without a click when its element goes inactive
 /// or is destroyed, or on `cancelPointers` (focus lost).
 ///
@@ -37,6 +32,11 @@
 /// "Pause" clicks the topmost active, interactable button named "PauseButton",
 /// "BackButton" or "CloseButton" (or hinted "Pause"). "Fullscreen" is the
 /// window's own.
+///
+/// An overlay (`setOverlay`, e.g. the drawn test ads) sees every pointer-down first; a
+/// pointer it takes goes to it until it is up, and the UI never sees it. While the
+/// overlay takes all input, keys and gamepad reach nothing (axes go to 0, held controls
+/// let go, taken pointers are released without a click).
 ///
 /// Lifetime: made by the program after the runtime and destroyed before it;
 /// it registers itself as a runtime system. Main thread only.
@@ -59,13 +59,20 @@ namespace rc {
 class Component;
 class Object;
 
+/// A layer over every canvas that takes input before the UI (InputRouter::setOverlay).
+class InputOverlay {
+  public:
+    virtual ~InputOverlay() = default;
+    /// A pointer went down at `pixel` (viewport of `viewport` pixels): true takes it.
+    virtual bool overlayPointerDown(int pointerId, const glm::vec2& pixel, const glm::ivec2& viewport) = 0;
+    /// A pointer the overlay took went up (or was cancelled: `cancelled`).
+    virtual void overlayPointerUp(int pointerId, const glm::vec2& pixel, bool cancelled) = 0;
+    /// True while the overlay takes every input.
+    virtual bool overlayTakesAllInput() const = 0;
+};
+
 class InputRouter final : public RuntimeSystem {
   public:
-    static constexpr char kLookDragX[] = "CameraDragX";
-    static constexpr char kLookDragY[] = "CameraDragY";
-    static constexpr char kLookStickX[] = "CameraStickX";
-    static constexpr char kLookStickY[] = "CameraStickY";
-
     explicit InputRouter(Runtime& runtime);
     ~InputRouter() override;
     InputRouter(const InputRouter&) = delete;
@@ -100,6 +107,9 @@ class InputRouter final : public RuntimeSystem {
         glm::vec2 position{0.0f}; ///< the pixel in that canvas's units
     };
     Hit hitTest(const glm::vec2& pixel) const;
+    /// The overlay that sees input first (not owned; nullptr: none).
+    void setOverlay(InputOverlay* overlay) { overlay_ = overlay; }
+
     /// The pixel at the middle of a laid-out UI element (false when it is not on an active canvas).
     bool centrePixelOf(const Object& element, glm::vec2& pixel) const;
 
@@ -136,13 +146,13 @@ class InputRouter final : public RuntimeSystem {
     glm::ivec2 viewport_{1280, 720};
     std::vector<Event> queue_;
     std::map<int, Capture> captures_;
-    std::map<int, glm::vec2> lookDrags_; ///< pointers looking around, last pixel
-    glm::vec2 lookDelta_{0.0f};
     std::array<bool, size_t(Key::Count)> keys_{};
     std::vector<std::string> latched_; ///< actions pressed during this frame's events
     GamepadState pad_;
     bool padPauseHeld_ = false;
     std::map<std::string, float> lastWritten_;
+    InputOverlay* overlay_ = nullptr;
+    std::vector<int> overlayPointers_; ///< pointers the overlay took
     mutable std::vector<UiCanvasLayout> layout_;
     mutable bool layoutValid_ = false;
 };

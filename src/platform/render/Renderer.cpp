@@ -40,6 +40,15 @@ Renderer::~Renderer() {
     }
 }
 
+void Renderer::addOverlay(UiOverlay* overlay) {
+    if (overlay && std::find(overlays_.begin(), overlays_.end(), overlay) == overlays_.end())
+        overlays_.push_back(overlay);
+}
+
+void Renderer::removeOverlay(UiOverlay* overlay) {
+    std::erase(overlays_, overlay);
+}
+
 bool Renderer::ensureFramebuffers(const glm::ivec2& size) {
     GLint maxSamples = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
@@ -90,7 +99,7 @@ void Renderer::drawFrame() {
     glViewport(0, 0, size.x, size.y);
     scene_->draw(runtime_, settings_, size, drawTarget, software_, stats_);
     glBindFramebuffer(GL_FRAMEBUFFER, drawTarget);
-    ui_->draw(runtime_, settings_, size, stats_);
+    ui_->draw(runtime_, settings_, size, stats_, overlays_);
 
     if (samples_ > 0) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, drawFbo_.id());

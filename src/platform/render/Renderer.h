@@ -13,6 +13,8 @@
 /// runtime and the target must outlive it. `drawFrame()` draws one outside the
 /// frame loop (e.g. before the first tick).
 ///
+/// Overlays (UiOverlay.h) paint over the UI every frame, in the order added.
+///
 /// `readPixels` / `capturePng` give the last drawn frame (call them after
 /// `tick`; for a window, before or after the swap). A minimised window
 /// (framebuffer 0 × 0) draws nothing. `stats()` counts the last frame.
@@ -25,9 +27,11 @@
 #include "platform/render/PixelImage.h"
 #include "platform/render/RenderTarget.h"
 #include "platform/render/RendererSettings.h"
+#include "platform/render/UiOverlay.h"
 
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace rc {
 
@@ -66,6 +70,10 @@ class Renderer final : public RuntimeSystem {
     const RendererSettings& settings() const { return settings_; }
     RenderTarget& target() const { return target_; }
 
+    /// Adds a layer painted over the UI (not owned; remove it before it goes).
+    void addOverlay(UiOverlay* overlay);
+    void removeOverlay(UiOverlay* overlay);
+
   private:
     bool ensureFramebuffers(const glm::ivec2& size);
 
@@ -77,6 +85,7 @@ class Renderer final : public RuntimeSystem {
     bool drawsEveryFrame_ = true;
     std::unique_ptr<SceneRenderer> scene_;
     std::unique_ptr<UiRenderer> ui_;
+    std::vector<UiOverlay*> overlays_;
     FrameStats stats_;
     int64_t frames_ = 0;
     glm::ivec2 size_{0};

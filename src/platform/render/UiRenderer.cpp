@@ -221,9 +221,54 @@ void UiRenderer::addQuad(const Quad& q) {
     batch.indices.insert(batch.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
+void UiRenderer::overlayCorners(const glm::vec4& r, glm::vec2 (&out)[4]) const {
+    const float bottom = float(frameSize_.y) - (r.y + r.w), top = float(frameSize_.y) - r.y;
+    out[0] = {r.x, bottom};
+    out[1] = {r.x + r.z, bottom};
+    out[2] = {r.x + r.z, top};
+    out[3] = {r.x, top};
+}
+
+void UiRenderer::fill(const glm::vec4& rect, const glm::vec4& color, float cornerRadius) {
+    Quad q;
+    overlayCorners(rect, q.corners);
+    q.color = color;
+    q.shape = {float(cornerRadius > 0.0f ? kRounded : kRect), cornerRadius, 0.0f, 1.0f};
+    addQuad(q);
+}
+
+void UiRenderer::ellipse(const glm::vec4& rect, const glm::vec4& color) {
+    Quad q;
+    overlayCorners(rect, q.corners);
+    q.color = color;
+    q.shape = {float(kEllipse), 0.0f, 0.0f, 1.0f};
+    addQuad(q);
+}
+
+void UiRenderer::text(std::string_view utf8, const glm::vec4& rect, float pixelSize, const glm::vec4& color,
+                      TextAlign align, bool bold) {
+    glm::vec2 corners[4];
+    overlayCorners(rect, corners);
+    const glm::vec4 px{corners[0], rect.z, rect.w};
+    const TextBlock block = TextLayout::layout(atlas_, bold ? 1 : 0, utf8, pixelSize, px, align);
+    for (const GlyphQuad& g : block.quads) {
+        Quad q;
+        q.corners[0] = g.min;
+        q.corners[1] = {g.max.x, g.min.y};
+        q.corners[2] = g.max;
+        q.corners[3] = {g.min.x, g.max.y};
+        q.uvMin = g.uvMin;
+        q.uvMax = g.uvMax;
+        q.color = color;
+        q.shape = {float(kText), 0.0f, 0.0f, 1.0f};
+        addQuad(q);
+    }
+}
+
 void UiRenderer::draw(Runtime& runtime, const RendererSettings& settings, const glm::ivec2& size,
-                      FrameStats& stats) {
+                      FrameStats& stats, const std::vector<UiOverlay*>& overlays) {
     if (!ok_) return;
+    frameSize_ = size;
     vertexData_.clear();
     indexData_.clear();
     batches_.clear();
@@ -333,6 +378,8 @@ void UiRenderer::draw(Runtime& runtime, const RendererSettings& settings, const 
             }
         }
     }
+    for (UiOverlay* overlay : overlays)
+        if (overlay) overlay->paint(size, *this);
     for (Batch& b : batches_) {
         b.firstIndex = int(indexData_.size());
         b.indexCount = int(b.indices.size());

@@ -28,6 +28,9 @@
 /// with it into one quad of their blended colour, so stacked full-screen tints
 /// cost one blend a pixel.
 ///
+/// After the last canvas, each overlay (UiOverlay.h) paints itself on top, through
+/// this renderer's own quads and text.
+///
 /// Used by the Renderer with its GL context current; owns its GL objects.
 #pragma once
 
@@ -35,6 +38,7 @@
 #include "platform/render/GlObjects.h"
 #include "platform/render/RendererSettings.h"
 #include "platform/render/SpriteLibrary.h"
+#include "platform/render/UiOverlay.h"
 
 #include <vector>
 
@@ -44,7 +48,7 @@ namespace rc {
 
 class Runtime;
 
-class UiRenderer {
+class UiRenderer final : private OverlayPainter {
   public:
     explicit UiRenderer(const RendererSettings& settings);
     ~UiRenderer();
@@ -52,8 +56,9 @@ class UiRenderer {
     UiRenderer& operator=(const UiRenderer&) = delete;
 
     bool ok() const { return ok_; }
-    /// Draws every canvas into the framebuffer bound now (of `size` pixels).
-    void draw(Runtime& runtime, const RendererSettings& settings, const glm::ivec2& size, FrameStats& stats);
+    /// Draws every canvas, then the overlays, into the framebuffer bound now (of `size` pixels).
+    void draw(Runtime& runtime, const RendererSettings& settings, const glm::ivec2& size, FrameStats& stats,
+              const std::vector<UiOverlay*>& overlays = {});
     FontAtlas& atlas() { return atlas_; }
 
     struct Vertex {
@@ -84,6 +89,13 @@ class UiRenderer {
         unsigned texture = 0;
     };
     void addQuad(const Quad& q);
+    // OverlayPainter, valid while `draw` paints the overlays
+    void fill(const glm::vec4& rect, const glm::vec4& color, float cornerRadius) override;
+    void ellipse(const glm::vec4& rect, const glm::vec4& color) override;
+    void text(std::string_view utf8, const glm::vec4& rect, float pixelSize, const glm::vec4& color,
+              TextAlign align, bool bold) override;
+    /// An overlay rectangle (top-left origin, y down) as the quad corners of this renderer.
+    void overlayCorners(const glm::vec4& rect, glm::vec2 (&out)[4]) const;
     /// The program of a batch's shape kind and fill (built on first use; empty when it failed).
     const gl::Program& program(int index);
 
@@ -100,6 +112,7 @@ class UiRenderer {
     std::vector<Vertex> vertexData_;
     std::vector<uint32_t> indexData_;
     std::vector<Batch> batches_;
+    glm::ivec2 frameSize_{0}; ///< of the frame being drawn (for overlay rectangles)
 };
 
 } // namespace rc

@@ -35,6 +35,7 @@ struct BannerTest : AdNetworkFixture {
 
 TEST_F(BannerTest, ALoadedBannerGoesOnScreenAndShowHideDestroyChangeWhatIsDrawn) {
     auto view = net->createBannerView("top", AdSize::banner(), AdPosition::Top);
+    view->setSlot(3); // traces name the format and the game's slot
     view->setCallbacks(journalCallbacks());
     view->loadAd({});
     EXPECT_TRUE(net->visibleBanners().empty());
@@ -57,8 +58,8 @@ TEST_F(BannerTest, ALoadedBannerGoesOnScreenAndShowHideDestroyChangeWhatIsDrawn)
     EXPECT_TRUE(net->banners().empty());
     view->show();
     EXPECT_TRUE(net->visibleBanners().empty()) << "a destroyed view stays gone";
-    EXPECT_EQ(traces, (std::vector<std::string>{"top on screen", "top off screen", "top on screen",
-                                                "top off screen"}));
+    EXPECT_EQ(traces, (std::vector<std::string>{"banner 3 on screen", "banner 3 off screen",
+                                                "banner 3 on screen", "banner 3 off screen"}));
 }
 
 TEST_F(BannerTest, HiddenWhileLoadingItFlashesUpOnLoadAndIsNeverSeenWhenTheLoadedHandlerHidesIt) {
@@ -72,7 +73,7 @@ TEST_F(BannerTest, HiddenWhileLoadingItFlashesUpOnLoadAndIsNeverSeenWhenTheLoade
     view->loadAd({});
     view->hide();
     ctx.simulate(1.0);
-    EXPECT_EQ(traces, (std::vector<std::string>{"slot on screen", "slot off screen"}));
+    EXPECT_EQ(traces, (std::vector<std::string>{"banner ? on screen", "banner ? off screen"}));
     EXPECT_EQ(j.joined(), "loaded") << "hidden before any frame was drawn: no impression";
     view->show();
     ctx.stepFrame(); // drawn: the impression is recorded, and arrives with the next frame
