@@ -102,10 +102,10 @@ UiRenderer::UiRenderer(const RendererSettings& settings) : sprites_(settings.spr
     glBindVertexArray(vao_.id());
     glBindBuffer(GL_ARRAY_BUFFER, vertices_.id());
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices_.id());
-    const GLsizei stride = sizeof(Vertex);
-    auto attribute = [stride](GLuint loc, int n, size_t offset) {
+    auto attribute = [](GLuint loc, int n, size_t offset) {
         glEnableVertexAttribArray(loc);
-        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offset));
+        glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, GLsizei(sizeof(Vertex)),
+                              reinterpret_cast<void*>(offset));
     };
     attribute(0, 2, offsetof(Vertex, position));
     attribute(1, 2, offsetof(Vertex, uv));
