@@ -12,7 +12,7 @@ Autopilot::Autopilot(Runtime& runtime, std::filesystem::path planFolder, int fir
     : runtime_(runtime), planFolder_(std::move(planFolder)), firstLevel_(firstLevel), lastLevel_(lastLevel),
       nextLevel_(firstLevel) {
     listener_ = runtime_.addEventListener([this](const RuntimeEvent& e) {
-        if (e.category == "scene") pendingScene_ = std::string(e.subject);
+        if (e.category == "scene" && e.detail == "loaded") pendingScene_ = std::string(e.subject);
         if (e.category == "activation" && e.detail == "true" && e.subject == "Canvas/LevelComplete" &&
             playingLevel_) {
             ++completed_;

@@ -25,7 +25,7 @@ constexpr Step kSteps[] = {
 FlowReport::FlowReport(Runtime& runtime, std::FILE* out) : runtime_(runtime), out_(out) {
     listener_ = runtime_.addEventListener([this](const RuntimeEvent& e) {
         const double t = runtime_.time().unscaledTime;
-        if (e.category == "scene") {
+        if (e.category == "scene" && e.detail == "loaded") {
             std::fprintf(out_, "%7.2f s  scene %.*s\n", t, int(e.subject.size()), e.subject.data());
             if (e.subject == "GamePlay") {
                 std::fprintf(out_, "%7.2f s  level %d\n", t, runtime_.store().getInt("level", 1));

@@ -1,6 +1,7 @@
 #include "app/Options.h"
 
 #include "app/BuildInfo.h"
+#include "app/Trace.h"
 #include "platform/core/PreferenceStore.h"
 
 #include <cctype>
@@ -19,9 +20,6 @@ namespace rc::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-const char* const kTraceCategories[] = {"activation", "store", "timeScale", "sound",
-                                        "button",     "app",   "scene",     "ads"};
 
 // A number of seconds, read whole, finite, within [min, max] (`aboveMin`: min itself refused).
 Status readSeconds(const std::string& option, const std::string& text, double min, bool aboveMin, double max,
@@ -175,9 +173,8 @@ const std::vector<Spec>& specs() {
         {"Output", "--trace", "FILE", "writes the run's log lines and events as JSON lines", "none",
          "--trace trace.jsonl", setText(&Options::tracePath, "a file")},
         {"Output", "--trace-events", "CATS",
-         "events the trace adds, comma-separated: activation, store, timeScale, sound, button, app, scene, "
-         "ads, "
-         "or all",
+         "events the trace adds, comma-separated: activation, button, sound, timeScale, app, store, scene, "
+         "flow, ui, physics, ads, or all (docs/trace.md)",
          "log lines and scenes only", "--trace-events store,button",
          [](const std::string& n, const std::string& v, Options& o) {
              size_t start = 0;
@@ -186,9 +183,9 @@ const std::vector<Spec>& specs() {
                  const std::string cat =
                      v.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
                  bool known = false;
-                 for (const char* c : kTraceCategories) {
-                     if (cat == "all") o.traceEvents.insert(c);
-                     known = known || cat == c;
+                 for (const TraceCategory& c : Trace::kCategories) {
+                     if (cat == "all") o.traceEvents.insert(c.name);
+                     known = known || cat == c.name;
                  }
                  if (cat != "all") {
                      if (!known) return Status::failure(n + ": unknown event category \"" + cat + "\"");

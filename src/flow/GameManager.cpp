@@ -98,6 +98,10 @@ void GameManager::blackScreen() {
 // --- completion
 
 void GameManager::LevelComplete() {
+    // Traced with the level being played: "first" for the call that counts, "again" for one absorbed.
+    if (runtime().tracing())
+        runtime().emit("flow", "LevelComplete", levelselectioncheck ? "again" : "first",
+                       std::to_string(Preferences::Instance().Level()));
     stop(bgSource, *this, "bgSource");
     if (!levelselectioncheck) {
         levelselectioncheck = true;
@@ -148,6 +152,8 @@ void GameManager::particles() {
 // --- failure
 
 void GameManager::GameOver() {
+    if (runtime().tracing())
+        runtime().emit("flow", "GameOver", "call", std::to_string(Preferences::Instance().Level()));
     stop(bgSource, *this, "bgSource");
     play(levelFailedSound, *this, "levelFailedSound");
     startRoutine(waitGameOver());

@@ -14,6 +14,8 @@
 // - `GameOver()`: music off, failure sound; the game-over panel after 1 s.
 // - pause/resume hold and release the player vehicle through LevelFlowHooks.
 // All waits and tweens run in game time. Ad requests are skipped without a facade.
+// Traces (category "flow"): each call of `LevelComplete()` (detail "first" or
+// "again") and `GameOver()` (detail "call"), with the saved level as value.
 //
 // Scene contract (fields): "gamePlayControls", "completePan", "gameOverPan",
 // "pausePan", "nextButton", "taskComplete" (objects), "BlackScreen" (Image),

@@ -56,7 +56,7 @@ struct AutopilotRig : ::testing::Test {
     /// Opens level `level` as the level selection does.
     void openLevel(int level) {
         ctx.runtime().store().setInt("level", level);
-        ctx.runtime().emit("scene", "GamePlay");
+        ctx.runtime().emit("scene", "GamePlay", "loaded");
     }
     /// Frames until the autopilot has finished or `seconds` have passed; `each` runs before every frame.
     template <class F> void run(Autopilot& pilot, double seconds, F each) {
@@ -123,7 +123,7 @@ TEST_F(AutopilotRig, AfterTheMenuWayTheNextLevelIsOpenedFromTheLevelSelection) {
     button("RightButton", selection);
     button("Level1", ctx.scene().createObject("Page1", &selection));
     button("Level10", ctx.scene().createObject("Page2", &selection));
-    ctx.runtime().emit("scene", "MainMenu");
+    ctx.runtime().emit("scene", "MainMenu", "loaded");
     clicks.clear();
     run(pilot, 10.0, [] {});
     EXPECT_EQ(clicks, (std::vector<std::string>{

@@ -47,7 +47,7 @@ TEST(GameTour, ScriptedRunCompletesLevelOneAndLeavesTheProgressInTheStore) {
             ADD_FAILURE() << "error in the run: " << j["text"];
         }
         if (j["kind"] == "button") ++clicks;
-        if (j["kind"] == "scene") lastScene = j["subject"];
+        if (j["kind"] == "scene" && j["detail"] == "loaded") lastScene = j["subject"];
     }
     EXPECT_EQ(errors, 0);
     EXPECT_GE(clicks, 10);

@@ -5,11 +5,40 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include <nlohmann/json.hpp>
 
 namespace rc {
 
 namespace {
 Runtime* gCurrentRuntime = nullptr; // innermost live runtime (tests may nest them)
+
+/// A stored value as JSON text for the trace: floats in the fewest digits that read back the same
+/// float (non-finite ones as the strings "nan", "inf", "-inf").
+std::string valueJson(const PreferenceStore::Value& v) {
+    if (const auto* i = std::get_if<int32_t>(&v)) return std::to_string(*i);
+    if (const auto* f = std::get_if<float>(&v)) {
+        if (std::isnan(*f)) return "\"nan\"";
+        if (std::isinf(*f)) return *f > 0 ? "\"inf\"" : "\"-inf\"";
+        char buf[32];
+        for (int digits = 6; digits <= 9; ++digits) {
+            std::snprintf(buf, sizeof buf, "%.*g", digits, double(*f));
+            if (std::strtof(buf, nullptr) == *f) break;
+        }
+        return buf;
+    }
+    return nlohmann::json(std::get<std::string>(v))
+        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+} // namespace
+
+std::string eventVector(const glm::vec3& v) {
+    auto milli = [](float x) { return std::round(double(x) * 1000.0) / 1000.0 + 0.0; };
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "[%.3f,%.3f,%.3f]", milli(v.x), milli(v.y), milli(v.z));
+    return buf;
 }
 
 Runtime::Runtime(RuntimeSettings settings) : settings_(std::move(settings)), previous_(gCurrentRuntime) {
@@ -17,7 +46,10 @@ Runtime::Runtime(RuntimeSettings settings) : settings_(std::move(settings)), pre
     store_ = settings_.dataDir.empty() ? std::make_unique<PreferenceStore>()
                                        : std::make_unique<PreferenceStore>(settings_.dataDir);
     store_->setObserver([this](std::string_view what, std::string_view key) {
-        if (tracing()) emit("store", key, what);
+        if (!tracing()) return;
+        const auto& values = store_->values();
+        const auto it = what == "set" ? values.find(std::string(key)) : values.end();
+        emit("store", key, what, it == values.end() ? std::string() : valueJson(it->second));
     });
     scene_ = std::make_unique<Scene>(*this);
     scenes_ = std::make_unique<SceneManager>(*this);
@@ -83,9 +115,10 @@ void Runtime::removeEventListener(int id) {
     std::erase_if(eventListeners_, [id](const auto& l) { return l.first == id; });
 }
 
-void Runtime::emit(std::string_view category, std::string_view subject, std::string_view detail) {
+void Runtime::emit(std::string_view category, std::string_view subject, std::string_view detail,
+                   std::string_view value) {
     if (eventListeners_.empty()) return;
-    const RuntimeEvent e{category, subject, detail};
+    const RuntimeEvent e{category, subject, detail, value};
     const auto listeners = eventListeners_;
     for (auto& [id, fn] : listeners) fn(e);
 }

@@ -38,6 +38,8 @@
 #include <typeindex>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 namespace rc {
 
 /// A platform piece that takes part in the frame (physics, renderer, audio, ads...).
@@ -56,12 +58,18 @@ class RuntimeSystem {
 };
 
 /// Events of the runtime for traces: category ("activation", "store", "timeScale",
-/// "sound", "button", "scene", "app"), subject (object path, key...) and detail.
+/// "sound", "button", "scene", "app", "flow", "ui", "physics", "ads"), subject
+/// (object path, key...), detail, and a value as JSON text (a number, a quoted
+/// string, an array; empty when the event has none).
 struct RuntimeEvent {
     std::string_view category;
     std::string_view subject;
     std::string_view detail;
+    std::string_view value;
 };
+
+/// A position or vector as an event value: "[x,y,z]" rounded to thousandths, zero without a sign.
+std::string eventVector(const glm::vec3& v);
 
 struct RuntimeSettings {
     /// Folder of the preference store; empty keeps the store in memory only.
@@ -133,7 +141,8 @@ class Runtime {
     int addEventListener(EventListener listener);
     void removeEventListener(int id);
     bool tracing() const { return !eventListeners_.empty(); }
-    void emit(std::string_view category, std::string_view subject, std::string_view detail = {});
+    void emit(std::string_view category, std::string_view subject, std::string_view detail = {},
+              std::string_view value = {});
 
     // --- used by objects, components and the scene manager
     void componentBecameActive(Component& c);

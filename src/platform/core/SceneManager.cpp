@@ -37,6 +37,10 @@ Status SceneManager::loadBuildList(const std::filesystem::path& file) {
     return {};
 }
 
+void SceneManager::traceScene(int index, std::string_view what) {
+    if (runtime_.tracing()) runtime_.emit("scene", entries_[size_t(index)].name, what, std::to_string(index));
+}
+
 int SceneManager::indexOf(std::string_view name) const {
     for (size_t i = 0; i < entries_.size(); ++i)
         if (entries_[i].name == name) return int(i);
@@ -58,6 +62,7 @@ void SceneManager::loadScene(int buildIndex) {
         return;
     }
     pendingIndex_ = buildIndex;
+    traceScene(buildIndex, "request");
 }
 
 std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(std::string_view name) {
@@ -80,6 +85,7 @@ std::shared_ptr<AsyncLoad> SceneManager::loadSceneAsync(int buildIndex) {
     }
     async_ = op;
     asyncIndex_ = buildIndex;
+    traceScene(buildIndex, "request-async");
     asyncFramesDone_ = 0;
     return op;
 }
@@ -117,6 +123,7 @@ Status SceneManager::build(int index) {
     Scene& scene = runtime_.scene();
     // Build the new content under an inactive holder first, so that a bad file
     // leaves the current scene as it is.
+    traceScene(index, "start");
     Object& holder = scene.createInactiveObject("__loading__");
     Status s;
     building_ = true;
@@ -129,6 +136,7 @@ Status SceneManager::build(int index) {
     building_ = false;
     if (!s) {
         logError("scene \"" + entry.name + "\" failed to load: " + s.error);
+        traceScene(index, "failed");
         scene.destroy(holder);
         scene.flushDestroys();
         return s;
@@ -138,7 +146,7 @@ Status SceneManager::build(int index) {
     scene.keepAcrossLoads(holder);
     scene.unloadContent();
     scene.setIdentity(entry.name, index);
-    if (runtime_.tracing()) runtime_.emit("scene", entry.name, std::to_string(index));
+    traceScene(index, "loaded");
     // Move the new roots out of the holder; each goes live as it becomes a root.
     const auto roots = holder.children();
     for (auto& r : roots) r->setParent(nullptr, false);

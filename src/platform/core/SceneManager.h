@@ -13,6 +13,10 @@
 ///
 /// A scene that fails to load (missing or bad file) is reported in the log
 /// with the file, object path and field; the current content then stays.
+///
+/// Traces: category "scene", the scene's name as subject, the build position as
+/// value, and as detail "request" / "request-async" (asked for), "start" (its
+/// content begins to build), "loaded" (the new content is live) or "failed".
 #pragma once
 
 #include "platform/core/Result.h"
@@ -73,6 +77,7 @@ class SceneManager {
 
   private:
     Status build(int buildIndex);
+    void traceScene(int buildIndex, std::string_view what);
 
     Runtime& runtime_;
     std::vector<SceneEntry> entries_;

@@ -20,6 +20,13 @@ bool live(const physics_detail::BodyState& s) {
     return s.world && s.body && s.inWorld;
 }
 
+/// Traces a change of the body (category "physics") with the object's world position as value.
+void traceBody(Rigidbody& body, std::string_view what) {
+    Runtime& rt = body.runtime();
+    if (!rt.tracing()) return;
+    rt.emit("physics", body.object().path(), what, eventVector(body.object().transform().position()));
+}
+
 Status readConstraints(const nlohmann::json& j, uint32_t& out) {
     using namespace BodyConstraints;
     static const std::vector<std::pair<std::string, uint32_t>> names = {{"none", kNone},
@@ -118,8 +125,13 @@ void Rigidbody::setUseGravity(bool use) {
 void Rigidbody::setConstraints(uint32_t flags) {
     flags &= BodyConstraints::kFreezeAll;
     if (flags == settings_.constraints) return;
+    const bool wasFrozen = isFrozen();
     settings_.constraints = flags;
     changed(false);
+    if (isFrozen())
+        traceBody(*this, "frozen");
+    else if (wasFrozen)
+        traceBody(*this, "released");
 }
 
 void Rigidbody::setCenterOfMass(const glm::vec3& local) {
@@ -276,10 +288,13 @@ bool Rigidbody::isSimulated() const {
 
 void Rigidbody::onEnable() {
     PhysicsWorld::of(runtime()).state().addBody(*state_);
+    traceBody(*this, "added");
 }
 
 void Rigidbody::onDisable() {
-    if (state_->world) state_->world->removeBody(*state_);
+    if (!state_->world) return;
+    state_->world->removeBody(*state_);
+    traceBody(*this, "removed");
 }
 
 void Rigidbody::onDestroy() {

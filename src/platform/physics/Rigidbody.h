@@ -17,6 +17,11 @@
 /// all holds the body where it is (gravity, contacts and vehicle forces do not
 /// move it); a pose set through its transform still moves it at once.
 ///
+/// Traces (category "physics", the object's path as subject, its world position
+/// [x, y, z] in metres as value): "added" when it joins the simulation, "removed"
+/// when it leaves, "frozen" when every constraint is set, "released" when a
+/// frozen body is let go.
+///
 /// Units: kg, metres, seconds; velocities m/s and rad/s; forces N, impulses N·s.
 /// Linear drag d (1/s): without other forces the velocity decays as exp(−d·t).
 /// Setters work before the body exists and while it runs; changes take effect
