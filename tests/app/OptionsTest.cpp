@@ -1,4 +1,5 @@
 #include "app/Options.h"
+#include "app/Trace.h"
 
 #include "support/RuntimeTestContext.h"
 
@@ -84,7 +85,7 @@ TEST(Options, GoodValuesAndScreenshotMoments) {
     EXPECT_EQ(o.screenshots[2].moment, ScreenshotRequest::Moment::Time);
     EXPECT_DOUBLE_EQ(o.screenshots[2].at, 12.0);
     EXPECT_DOUBLE_EQ(o.screenshots[3].at, 0.0); // without --at: the first frame
-    EXPECT_EQ(o.traceEvents.size(), 8u);
+    EXPECT_EQ(o.traceEvents.size(), std::size(rc::app::Trace::kCategories));
     EXPECT_EQ(parsed({"--levels", "7"}).lastLevel, 7);
     EXPECT_TRUE(parsed({"-h"}).help);
     EXPECT_TRUE(parsed({"--version"}).version);

@@ -33,7 +33,7 @@ TEST(TraceOfARun, EveryCategoryShowsItsEventInALevelPlayedThrough) {
     const std::vector<Wanted> wanted = {
         {"flow", "LevelComplete", "first", 1},
         {"ui", "Canvas/Loading/Bar/Fill", "fill", 0.3},
-        {"ui", "Canvas/HUD/MissionBar/Fill", "fill", nullptr},
+        {"ui", "Canvas/MainMenu/PlayButton/Label", "text", "PLAY"},
         {"scene", "GamePlay", "request-async", 2},
         {"scene", "GamePlay", "start", 2},
         {"physics", "Levels/Level1/Level1Drilling/DrillingMachine", "added", nullptr},
