@@ -43,6 +43,8 @@ inline constexpr char kSound[] = "Sound";           ///< float volume 0..1; 0 wh
 inline constexpr char kFirst[] = "First";           ///< integer, 1 once the settings ran once; 0 when missing
 inline constexpr char kController[] = "Controller"; ///< integer control scheme: 0 buttons, 1 wheel, 2 tilt
 inline constexpr char kSwapControl[] = "SwapControl"; ///< integer, 0 for an unknown scheme; never read
+// Camera and driving controls, written by their own components.
+inline constexpr char kCameraView[] = "cameraView"; ///< integer: 0 chase, 1 work, 2 cab; 0 when missing
 // Front end.
 inline constexpr char kMode[] = "Mode"; ///< integer, the chosen mode number, never read
 } // namespace PrefKeys

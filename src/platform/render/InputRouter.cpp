@@ -172,6 +172,7 @@ void InputRouter::sampleInput() {
 
 void InputRouter::sceneUnloading() {
     captures_.clear();
+    lookDrags_.clear();
     layoutValid_ = false;
 }
 
@@ -190,6 +191,7 @@ void InputRouter::handle(const Event& e) {
         for (int id : overlayPointers_)
             if (overlay_) overlay_->overlayPointerUp(id, e.pixel, true);
         overlayPointers_.clear();
+        lookDrags_.clear();
         auto captures = std::move(captures_);
         captures_.clear();
         for (auto& [id, c] : captures)
@@ -226,6 +228,10 @@ void InputRouter::handlePointerDown(const Event& e) {
         return;
     }
     const Hit hit = hitTest(e.pixel);
+    if (!hit.element) {
+        lookDrags_[e.pointer] = e.pixel; // empty screen: the pointer looks around
+        return;
+    }
     if (!hit.control) return;
     Capture c;
     c.control = hit.control->handleAs<Component>();
@@ -247,6 +253,12 @@ void InputRouter::handlePointerMove(const Event& e, bool up) {
         if (!up) return;
         overlayPointers_.erase(o);
         if (overlay_) overlay_->overlayPointerUp(e.pointer, e.pixel, false);
+        return;
+    }
+    if (auto look = lookDrags_.find(e.pointer); look != lookDrags_.end()) {
+        lookDelta_ += e.pixel - look->second;
+        look->second = e.pixel;
+        if (up) lookDrags_.erase(look);
         return;
     }
     auto it = captures_.find(e.pointer);
@@ -358,6 +370,15 @@ void InputRouter::updateActions() {
     padPauseHeld_ = padPause;
 
     InputAxes& input = runtime_.input();
+    input.set(kLookDragX, lookDelta_.x);
+    input.set(kLookDragY, lookDelta_.y);
+    lookDelta_ = glm::vec2(0.0f);
+    using G = GamepadControl;
+    const float look = covered ? 0.0f : 1.0f;
+    input.set(kLookStickX, look * (KeyBindings::amount(G::RightStickRight, pad_) -
+                                   KeyBindings::amount(G::RightStickLeft, pad_)));
+    input.set(kLookStickY, look * (KeyBindings::amount(G::RightStickUp, pad_) -
+                                   KeyBindings::amount(G::RightStickDown, pad_)));
     for (auto& [axis, sum] : axes) {
         const float v = std::clamp(sum, -1.0f, 1.0f);
         float& last = lastWritten_[axis];

@@ -20,6 +20,11 @@
 ///   `onPointerDrag`.
 /// - up: a Button clicks when released inside and still interactable; a
 ///   PointerTarget gets `onPointerUp`.
+/// A pointer that goes down on empty screen (no UI element under it) looks
+/// around: each frame the axes "CameraDragX" / "CameraDragY" hold how far such
+/// pointers moved since the last frame, in pixels (x right, y down; 0 when
+/// none moved), and "CameraStickX" / "CameraStickY" the gamepad's right stick
+/// (-1..1 past its dead zone, x right, y up). The camera rig reads them.
 /// A taken pointer is released without a click when its element goes inactive
 /// or is destroyed, or on `cancelPointers` (focus lost).
 ///
@@ -73,6 +78,11 @@ class InputOverlay {
 
 class InputRouter final : public RuntimeSystem {
   public:
+    static constexpr char kLookDragX[] = "CameraDragX";
+    static constexpr char kLookDragY[] = "CameraDragY";
+    static constexpr char kLookStickX[] = "CameraStickX";
+    static constexpr char kLookStickY[] = "CameraStickY";
+
     explicit InputRouter(Runtime& runtime);
     ~InputRouter() override;
     InputRouter(const InputRouter&) = delete;
@@ -146,6 +156,8 @@ class InputRouter final : public RuntimeSystem {
     glm::ivec2 viewport_{1280, 720};
     std::vector<Event> queue_;
     std::map<int, Capture> captures_;
+    std::map<int, glm::vec2> lookDrags_; ///< pointers looking around, last pixel
+    glm::vec2 lookDelta_{0.0f};
     std::array<bool, size_t(Key::Count)> keys_{};
     std::vector<std::string> latched_; ///< actions pressed during this frame's events
     GamepadState pad_;

@@ -23,6 +23,9 @@ const std::vector<KeyBinding>& KeyBindings::table() {
         {"BucketUp", "execHand", 1.0f, {K::Y}, {G::DpadRight}, "Excavator: bucket up"},
         {"BucketDown", "execHand", -1.0f, {K::H}, {G::DpadLeft}, "Excavator: bucket down"},
         {"Work", "", 0.0f, {K::Enter}, {G::ButtonX}, "Machine work button"},
+        {"Camera", "", 0.0f, {K::C}, {G::ButtonY}, "Camera view (chase, work, cab)"},
+        {"Gear", "", 0.0f, {K::X}, {G::LeftBumper}, "Gear: drive / reverse"},
+        {"Recover", "", 0.0f, {K::Backspace}, {G::Back}, "Recover the machine"},
         {"Pause", "", 0.0f, {K::Escape, K::P}, {G::Start, G::ButtonB}, "Pause / back"},
         {"Fullscreen", "", 0.0f, {K::F11}, {}, "Fullscreen on / off"},
     };

@@ -16,6 +16,9 @@
 ///   ArmUp/ArmDown                 "execArm" +1/-1 (T/G)
 ///   BucketUp/BucketDown           "execHand" +1/-1 (Y/H)
 ///   Work                          command: clicks the control hinted "Work" (Enter)
+///   Camera                        command: clicks the control hinted "Camera" (C; gamepad Y)
+///   Gear                          command: clicks the control hinted "Gear" (X; left bumper)
+///   Recover                       command: clicks the control hinted "Recover" (Backspace; Back)
 ///   Pause                         command: pause / back (Escape, P)
 ///   Fullscreen                    window command (F11)
 #pragma once

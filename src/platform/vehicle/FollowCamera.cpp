@@ -4,15 +4,21 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/TypeBuilder.h"
 #include "platform/vehicle/VehicleController.h"
+#include "platform/vehicle/detail/CameraProbe.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
-
-#include <glm/gtc/quaternion.hpp>
 
 namespace rc {
 
 namespace {
+
+constexpr float kPi = std::numbers::pi_v<float>;
+
+float radians(float degrees) {
+    return degrees * kPi / 180.0f;
+}
 
 float headingOf(const Transform& t, float fallback) {
     const glm::vec3 f = t.forward();
@@ -21,14 +27,39 @@ float headingOf(const Transform& t, float fallback) {
 }
 
 float wrapPi(float a) {
-    constexpr float kTwoPi = 2.0f * std::numbers::pi_v<float>;
-    a = std::fmod(a + std::numbers::pi_v<float>, kTwoPi);
-    if (a < 0.0f) a += kTwoPi;
-    return a - std::numbers::pi_v<float>;
+    a = std::fmod(a + kPi, 2.0f * kPi);
+    if (a < 0.0f) a += 2.0f * kPi;
+    return a - kPi;
 }
 
 float closeShare(float damping, float dt) {
     return 1.0f - std::exp(-std::max(damping, 0.0f) * dt);
+}
+
+glm::quat lookRotation(const glm::vec3& look) {
+    if (glm::dot(look, look) < 1e-8f) return glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    const glm::vec3 dir = glm::normalize(look);
+    const glm::vec3 up = std::abs(dir.y) > 0.999f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
+    return glm::quatLookAtLH(dir, up);
+}
+
+/// `arm` turned by the free look: about the world up by `yaw`, then up or down by `pitch` (degrees).
+glm::vec3 turnArm(const glm::vec3& arm, const glm::vec2& look) {
+    glm::vec3 a = glm::angleAxis(radians(look.x), glm::vec3(0.0f, 1.0f, 0.0f)) * arm;
+    const glm::vec3 flat(a.x, 0.0f, a.z);
+    if (look.y != 0.0f && glm::dot(flat, flat) > 1e-8f) {
+        const glm::vec3 side = glm::normalize(glm::cross(glm::vec3(0.0f, 1.0f, 0.0f), flat));
+        a = glm::angleAxis(radians(look.y), side) * a;
+    }
+    return a;
+}
+
+Object* descendantNamed(Object& root, std::string_view name) {
+    for (const auto& child : root.children()) {
+        if (child->name() == name) return child.get();
+        if (Object* deeper = descendantNamed(*child, name)) return deeper;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -43,32 +74,166 @@ Object* FollowCamera::currentTarget() {
     return v ? &v->object() : nullptr;
 }
 
+void FollowCamera::setView(CameraView view) {
+    view_ = view;
+    if (working_) choseDuringWork_ = true;
+}
+
+void FollowCamera::cycleView() {
+    setView(CameraView((int(shownView()) + 1) % kViewCount));
+}
+
+CameraView FollowCamera::shownView() const {
+    return working_ && !choseDuringWork_ ? CameraView::Work : view_;
+}
+
+void FollowCamera::setWork(bool working, Handle<Object> focus) {
+    if (focus.get()) focus_ = std::move(focus);
+    if (working == working_) return;
+    working_ = working;
+    choseDuringWork_ = false;
+}
+
+void FollowCamera::setCab(Handle<Object> cab, const glm::vec3& eye) {
+    cab_ = std::move(cab);
+    eye_ = eye;
+    cabGiven_ = true;
+}
+
+void FollowCamera::look(float yawDegrees, float pitchDegrees) {
+    if (yawDegrees == 0.0f && pitchDegrees == 0.0f) return;
+    look_.x = wrapPi(radians(look_.x + yawDegrees)) * 180.0f / kPi;
+    look_.y = std::clamp(look_.y + pitchDegrees, -kMaxLookPitch, kMaxLookPitch);
+    sinceLook_ = 0.0f;
+}
+
+void FollowCamera::easeLookBack(float dt) {
+    sinceLook_ += dt;
+    if (sinceLook_ < lookReturnDelay) return;
+    look_ *= 1.0f - closeShare(lookReturnRate, dt);
+    if (std::abs(look_.x) < 0.01f && std::abs(look_.y) < 0.01f) look_ = glm::vec2(0.0f);
+}
+
+glm::vec3 FollowCamera::keepClear(const glm::vec3& from, const glm::vec3& wanted) {
+    const float length = glm::length(wanted - from);
+    if (length < 1e-4f) return wanted;
+    const float share = vehicle_detail::clearShare(runtime(), from, wanted);
+    if (share >= 1.0f) return wanted;
+    const float kept = std::max(share * length - clearance, 0.1f * length);
+    return from + (wanted - from) * (kept / length);
+}
+
+FollowCamera::Pose FollowCamera::chasePose(const Transform& tt, float dt) {
+    const glm::vec3 targetPos = tt.position();
+    const glm::vec3 lookAt = targetPos + glm::vec3(0.0f, lookAtHeight, 0.0f);
+    const glm::vec3 arm = glm::vec3(-std::sin(yaw_), 0.0f, -std::cos(yaw_)) * distance +
+                          glm::vec3(0.0f, height - lookAtHeight, 0.0f);
+    const glm::vec3 wanted = lookAt + turnArm(arm, look_);
+    position_ = placed_ ? position_ + (wanted - position_) * closeShare(positionDamping, dt) : wanted;
+    Pose p;
+    p.position = keepClear(lookAt, position_);
+    p.rotation = lookRotation(lookAt - p.position);
+    return p;
+}
+
+FollowCamera::Pose FollowCamera::workPose(const Transform& tt, float dt) {
+    const Object* focus = focus_.get();
+    const glm::vec3 machine = tt.position();
+    const glm::vec3 flatForward(std::sin(yaw_), 0.0f, std::cos(yaw_));
+    const glm::vec3 tool = focus ? focus->transform().position() : machine + flatForward * 3.0f;
+    // Frame the machine and its tool together: look between them, from the side of the line
+    // that runs from the machine out to the tool (an excavator's arm swings it round).
+    const glm::vec3 reach(tool.x - machine.x, 0.0f, tool.z - machine.z);
+    const float reachLength = glm::length(reach);
+    const float heading = reachLength > 1.5f ? std::atan2(reach.x, reach.z) : yaw_;
+    const glm::vec3 point = glm::mix(machine, tool, 0.65f);
+    if (!focusPlaced_) {
+        focusPoint_ = point;
+        workYaw_ = heading;
+    } else {
+        focusPoint_ += (point - focusPoint_) * closeShare(positionDamping, dt);
+        workYaw_ = wrapPi(workYaw_ + wrapPi(heading - workYaw_) * closeShare(rotationDamping, dt));
+    }
+    focusPlaced_ = true;
+    const float round = workYaw_ + kPi + radians(workSideDegrees);
+    const float away = workDistance + 0.5f * reachLength;
+    const glm::vec3 arm =
+        glm::vec3(std::sin(round), 0.0f, std::cos(round)) * away + glm::vec3(0.0f, workHeight, 0.0f);
+    Pose p;
+    p.position = keepClear(focusPoint_, focusPoint_ + turnArm(arm, look_));
+    p.rotation = lookRotation(focusPoint_ - p.position);
+    return p;
+}
+
+Object* FollowCamera::cabOf(Object& machine) {
+    if (cabGiven_) return cab_.get();
+    if (cabOwner_.get() != &machine) {
+        Object* cab = descendantNamed(machine, "Cab");
+        if (!cab) cab = descendantNamed(machine, "Seat");
+        cab_ = cab ? cab->handle() : Handle<Object>();
+        cabOwner_ = machine.handle();
+    }
+    return cab_.get();
+}
+
+FollowCamera::Pose FollowCamera::cabPose(const Transform& tt) {
+    Pose p;
+    glm::quat frame = tt.rotation();
+    if (Object* cab = cabOf(tt.object())) {
+        const Transform& ct = cab->transform();
+        frame = ct.rotation();
+        p.position = ct.position() + frame * eye_;
+    } else {
+        p.position = tt.position() + tt.up() * (height * 0.4f) + tt.forward();
+    }
+    const glm::vec3 forward = frame * glm::vec3(0.0f, 0.0f, 1.0f);
+    const glm::vec3 flat = glm::length(glm::vec2(forward.x, forward.z)) > 1e-4f
+                               ? glm::normalize(glm::vec3(forward.x, 0.0f, forward.z))
+                               : glm::vec3(0.0f, 0.0f, 1.0f);
+    const glm::vec3 pitched =
+        glm::normalize(flat - glm::vec3(0.0f, std::tan(radians(cabPitchDegrees)), 0.0f));
+    // The cab's heading with a level horizon: the view does not rock with the suspension.
+    p.rotation = lookRotation(turnArm(pitched, look_));
+    return p;
+}
+
 void FollowCamera::lateUpdate() {
     Object* t = currentTarget();
     if (!t) return;
     const Transform& tt = t->transform();
-    const glm::vec3 targetPos = tt.position();
     const float heading = headingOf(tt, yaw_);
     const float dt = runtime().time().deltaTime;
     if (!placed_) {
         yaw_ = heading;
+        focusPlaced_ = false;
     } else {
         yaw_ = wrapPi(yaw_ + wrapPi(heading - yaw_) * closeShare(rotationDamping, dt));
     }
-    const glm::vec3 wanted = targetPos - glm::vec3(std::sin(yaw_), 0.0f, std::cos(yaw_)) * distance +
-                             glm::vec3(0.0f, height, 0.0f);
-    position_ = placed_ ? position_ + (wanted - position_) * closeShare(positionDamping, dt) : wanted;
+    easeLookBack(dt);
+
+    const CameraView shown = shownView();
+    Transform& me = transform();
+    if (shown != lastShown_ && placed_) {
+        blendFrom_ = Pose{me.position(), me.rotation()};
+        blend_ = 0.0f;
+    }
+    lastShown_ = shown;
+
+    // The chase position keeps following in every view, so that coming back to it is smooth.
+    Pose pose = chasePose(tt, dt);
+    if (shown == CameraView::Work) pose = workPose(tt, dt);
+    if (shown == CameraView::Cab) pose = cabPose(tt);
+    if (shown != CameraView::Work) focusPlaced_ = false;
     placed_ = true;
 
-    Transform& me = transform();
-    me.setPosition(position_);
-    const glm::vec3 look = targetPos + glm::vec3(0.0f, lookAtHeight, 0.0f) - position_;
-    if (glm::dot(look, look) > 1e-8f) {
-        const glm::vec3 dir = glm::normalize(look);
-        const glm::vec3 up =
-            std::abs(dir.y) > 0.999f ? glm::vec3(0.0f, 0.0f, 1.0f) : glm::vec3(0.0f, 1.0f, 0.0f);
-        me.setRotation(glm::quatLookAtLH(dir, up));
+    if (blend_ < 1.0f) {
+        blend_ = blendSeconds > 0.0f ? std::min(1.0f, blend_ + dt / blendSeconds) : 1.0f;
+        const float s = blend_ * blend_ * (3.0f - 2.0f * blend_);
+        pose.position = glm::mix(blendFrom_.position, pose.position, s);
+        pose.rotation = glm::slerp(blendFrom_.rotation, pose.rotation, s);
     }
+    me.setPosition(pose.position);
+    me.setRotation(pose.rotation);
 }
 
 void FollowCamera::describe(TypeBuilder<FollowCamera>& t) {
@@ -77,6 +242,14 @@ void FollowCamera::describe(TypeBuilder<FollowCamera>& t) {
     t.field("lookAtHeight", &FollowCamera::lookAtHeight);
     t.field("positionDamping", &FollowCamera::positionDamping);
     t.field("rotationDamping", &FollowCamera::rotationDamping);
+    t.field("workDistance", &FollowCamera::workDistance);
+    t.field("workHeight", &FollowCamera::workHeight);
+    t.field("workSideDegrees", &FollowCamera::workSideDegrees);
+    t.field("cabPitchDegrees", &FollowCamera::cabPitchDegrees);
+    t.field("clearance", &FollowCamera::clearance);
+    t.field("blendSeconds", &FollowCamera::blendSeconds);
+    t.field("lookReturnDelay", &FollowCamera::lookReturnDelay);
+    t.field("lookReturnRate", &FollowCamera::lookReturnRate);
     t.field("target", &FollowCamera::target);
 }
 

@@ -88,3 +88,59 @@ TEST(FollowCamera, PicksUpTheNextPlayerVehicleWhenTheFollowedOneGoesAway) {
     ctx.stepFrames(2);
     EXPECT_EQ(follow->currentTarget(), &second.object());
 }
+
+TEST(FollowCamera, StaysInFrontOfAWallOrTheGroundBetweenItAndTheTarget) {
+    struct Case {
+        const char* what;
+        glm::vec3 wallAt, wallSize;
+    };
+    for (const Case& c : {Case{"wall behind the target", {0.0f, 1.0f, -3.0f}, {10.0f, 10.0f, 0.5f}},
+                          Case{"ground raised under the camera", {0.0f, 0.0f, -6.0f}, {10.0f, 4.0f, 4.0f}}}) {
+        Rig rig(1.0 / 60.0);
+        Object& wall = rig.ctx.scene().createObject("Wall");
+        wall.transform().setPosition(c.wallAt);
+        wall.addComponent<BoxCollider>()->setSize(c.wallSize);
+        rig.camera->snap();
+        rig.ctx.simulate(0.5);
+        const glm::vec3 p = rig.position();
+        const glm::vec3 lo = c.wallAt - c.wallSize * 0.5f, hi = c.wallAt + c.wallSize * 0.5f;
+        const bool inside = glm::all(glm::greaterThan(p, lo)) && glm::all(glm::lessThan(p, hi));
+        EXPECT_FALSE(inside) << c.what;
+        EXPECT_GT(p.z, hi.z - 0.01f) << c.what << ": on the target's side";
+    }
+}
+
+TEST(FollowCamera, ViewsFollowTheChoiceAndTheWorkPhase) {
+    Rig rig(1.0 / 60.0);
+    Object& tool = rig.ctx.scene().createObject("Tool", rig.target);
+    tool.transform().setLocalPosition({0.0f, 0.5f, 3.0f});
+    struct Step {
+        const char* what;
+        int choose; // -1: no choice
+        int work;   // -1: unchanged, 0 end, 1 begin
+        CameraView shown;
+    };
+    const Step steps[] = {
+        {"start", -1, -1, CameraView::Chase},
+        {"work begins", -1, 1, CameraView::Work},
+        {"cab chosen while working", int(CameraView::Cab), -1, CameraView::Cab},
+        {"work ends", -1, 0, CameraView::Cab},
+        {"chase chosen", int(CameraView::Chase), -1, CameraView::Chase},
+        {"work again", -1, 1, CameraView::Work},
+        {"work ends again", -1, 0, CameraView::Chase},
+    };
+    for (const Step& s : steps) {
+        if (s.choose >= 0) rig.camera->setView(CameraView(s.choose));
+        if (s.work >= 0) rig.camera->setWork(s.work == 1, tool.handle());
+        rig.ctx.simulate(1.0);
+        EXPECT_EQ(rig.camera->shownView(), s.shown) << s.what;
+        const Transform& me = rig.camera->object().transform();
+        const glm::vec3 toTool = glm::normalize(tool.transform().position() - me.position());
+        if (s.shown == CameraView::Work) {
+            EXPECT_GT(glm::dot(me.forward(), toTool), 0.95f) << s.what;
+        }
+        if (s.shown == CameraView::Cab) {
+            EXPECT_GT(glm::dot(me.forward(), rig.target->transform().forward()), 0.95f) << s.what;
+        }
+    }
+}
