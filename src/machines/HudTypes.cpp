@@ -1,8 +1,10 @@
 #include "machines/HudTypes.h"
 
 #include "machines/CameraDirector.h"
+#include "machines/DrivingHud.h"
 #include "platform/core/TypeBuilder.h"
 
 void registerHudTypes(rc::TypeRegistry& registry) {
     registry.add<CameraDirector>("CameraDirector");
+    registry.add<DrivingHud>("DrivingHud");
 }

@@ -1,7 +1,6 @@
 #include "machines/MachineTypes.h"
 
 #include "flow/LevelFlowHooks.h"
-#include "machines/HudTypes.h"
 #include "machines/MachineTypesA.h"
 #include "machines/MachineTypesB.h"
 #include "platform/core/AnimationTypes.h"
@@ -15,7 +14,6 @@ void registerMachineTypes(rc::TypeRegistry& registry) {
     rc::registerTouchControlTypes(registry);
     registerMachineTypesA(registry);
     registerMachineTypesB(registry);
-    registerHudTypes(registry);
 }
 
 void installMachineFlowHooks(rc::Runtime& runtime) {

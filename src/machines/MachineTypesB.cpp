@@ -1,5 +1,6 @@
 #include "machines/MachineTypesB.h"
 
+#include "machines/HudTypes.h"
 #include "machines/MobileButtons.h"
 #include "machines/chainRoller.h"
 #include "machines/drillingMachine.h"
@@ -19,4 +20,5 @@ void registerMachineTypesB(rc::TypeRegistry& registry) {
     registry.add<waterMoving>("waterMoving");
     registry.add<truckTrailer>("truckTrailer");
     registry.add<MobileButtons>("MobileButtons");
+    registerHudTypes(registry); // the HUD and the camera director beside the touch controls
 }

@@ -175,7 +175,7 @@ void MobileButtons::FeedVehicle() {
             if (addThrottle > 0.0f) addThrottle -= runtime().time().deltaTime;
         }
     }
-    inputs.throttle = addThrottle + throttleInput;
+    inputs.throttle = (addThrottle + throttleInput) * (reverseGear ? -1.0f : 1.0f);
     inputs.brake = brakeInput;
     inputs.steer = (rightInput - leftInput) + steeringWheelInput + gyroInput + joystickInput;
     inputs.handbrake = handbrakeInput;

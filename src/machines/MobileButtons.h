@@ -16,7 +16,8 @@
 //   button shown sets the drag to 0.5 (1.5 in work mode) and runs `addThrottle`
 //   down by the frame time; then the record gets throttle = `addThrottle` +
 //   gas (up to 2), brake, steer = right − left + wheel + tilt + joystick,
-//   handbrake and boost (clutch and gear untouched).
+//   handbrake and boost (clutch and gear untouched); with `reverseGear` in
+//   (the gear button) the throttle is given backwards.
 //   Work mode: the drilling machine's `drillingdrag` (tested first) or the chain
 //   roller's `ChainRollerSpeed`, on their live class-wide instances.
 // - `X1Perssed` / `X2Perssed` / `X3Perssed`: top speed 30 / 40 / 50 km/h and the
@@ -87,6 +88,8 @@ class MobileButtons : public rc::Component, public rc::VehicleInputSource {
     bool canUseNos = false;
     rc::Handle<rc::TouchButton> orgBrakeButtonPos;
     float addThrottle = 0.0f;
+    /// The reverse gear of the gear button: gas (and its held boost) drives backwards.
+    bool reverseGear = false;
 
     /// The shared component: the one registered, else the first in the current scene (then registered).
     static MobileButtons* Instance();

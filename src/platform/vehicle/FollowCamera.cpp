@@ -4,7 +4,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/TypeBuilder.h"
 #include "platform/vehicle/VehicleController.h"
-#include "platform/vehicle/detail/CameraProbe.h"
+#include "platform/vehicle/detail/StaticProbe.h"
 
 #include <algorithm>
 #include <cmath>

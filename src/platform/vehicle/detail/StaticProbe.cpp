@@ -1,4 +1,4 @@
-#include "platform/vehicle/detail/CameraProbe.h"
+#include "platform/vehicle/detail/StaticProbe.h"
 
 #include "platform/physics/detail/BulletState.h"
 
@@ -6,7 +6,10 @@ namespace rc::vehicle_detail {
 
 using physics_detail::toBt;
 
-float clearShare(Runtime& runtime, const glm::vec3& from, const glm::vec3& to) {
+namespace {
+
+/// The fraction along `from` → `to` of the first static solid hit, or 1 when none.
+float firstHit(Runtime& runtime, const glm::vec3& from, const glm::vec3& to) {
     PhysicsWorld* world = PhysicsWorld::find(runtime);
     if (!world) return 1.0f;
     const glm::vec3 d = to - from;
@@ -20,6 +23,21 @@ float clearShare(Runtime& runtime, const glm::vec3& from, const glm::vec3& to) {
     } hit(toBt(from), toBt(to));
     world->state().world.rayTest(toBt(from), toBt(to), hit);
     return hit.hasHit() ? float(hit.m_closestHitFraction) : 1.0f;
+}
+
+} // namespace
+
+float clearShare(Runtime& runtime, const glm::vec3& from, const glm::vec3& to) {
+    return firstHit(runtime, from, to);
+}
+
+bool groundBelow(Runtime& runtime, const glm::vec3& point, float rise, float depth, float& groundY) {
+    const glm::vec3 from = point + glm::vec3(0.0f, rise, 0.0f);
+    const glm::vec3 to = point - glm::vec3(0.0f, depth, 0.0f);
+    const float share = firstHit(runtime, from, to);
+    if (share >= 1.0f) return false;
+    groundY = from.y + (to.y - from.y) * share;
+    return true;
 }
 
 } // namespace rc::vehicle_detail
