@@ -65,6 +65,7 @@ InputRouter::~InputRouter() {
 
 void InputRouter::setViewportSize(const glm::ivec2& pixels) {
     viewport_ = glm::max(pixels, glm::ivec2(1));
+    UiScaleSettings::of(runtime_).screen = viewport_;
 }
 
 void InputRouter::pointerDown(int id, const glm::vec2& p) {

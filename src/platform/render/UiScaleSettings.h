@@ -10,8 +10,13 @@
 /// around the controls on a large screen).
 ///
 /// One per runtime (`UiScaleSettings::of(runtime)`): the renderer draws with it
-/// and the input router hit-tests with it, so both always agree.
+/// and the input router hit-tests with it, so both always agree. `screen` is
+/// the size of the picture the UI is drawn on, in pixels; the input router
+/// keeps it current (`InputRouter::setViewportSize`), for widgets that place
+/// themselves over the 3D view.
 #pragma once
+
+#include <glm/glm.hpp>
 
 namespace rc {
 
@@ -25,6 +30,7 @@ class UiScaleSettings {
     static UiScaleSettings& of(Runtime& runtime);
 
     UiScaleMode mode = UiScaleMode::Expand;
+    glm::ivec2 screen{1280, 720}; ///< pixels
 
     float uiScale() const { return uiScale_; }
     /// Kept within [kMinScale, kMaxScale]; non-finite values are ignored.

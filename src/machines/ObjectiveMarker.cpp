@@ -1,0 +1,167 @@
+#include "machines/ObjectiveMarker.h"
+
+#include "machines/FrontLoader.h"
+#include "machines/frontLoader.h"
+#include "platform/core/Object.h"
+#include "platform/core/Runtime.h"
+#include "platform/core/TypeBuilder.h"
+#include "platform/render/Camera.h"
+#include "platform/render/UiLayout.h"
+#include "platform/render/UiScaleSettings.h"
+#include "platform/ui/Widgets.h"
+#include "platform/vehicle/VehicleController.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr const char* kStopTags[] = {"StayAreaL1", "StayAreaL2", "StayAreaL3", "StayAreaL5"};
+
+/// Every active object under `o` (itself included) whose tag is one of `tags`.
+template <class Tags> void collect(rc::Object& o, const Tags& tags, std::vector<rc::Object*>& out) {
+    if (!o.activeSelf()) return;
+    for (const auto& tag : tags)
+        if (o.tag() == tag) {
+            out.push_back(&o);
+            break;
+        }
+    for (const auto& child : o.children())
+        collect(*child, tags, out);
+}
+
+template <class Tags> std::vector<rc::Object*> activeWithTags(const rc::Scene& scene, const Tags& tags) {
+    std::vector<rc::Object*> out;
+    for (const auto& root : scene.roots())
+        collect(*root, tags, out);
+    return out;
+}
+
+rc::Object* nearest(const std::vector<rc::Object*>& candidates, const glm::vec3& from) {
+    rc::Object* best = nullptr;
+    float bestDistance = 0.0f;
+    for (rc::Object* o : candidates) {
+        const glm::vec3 d = o->transform().position() - from;
+        const float distance = glm::dot(d, d);
+        if (!best || distance < bestDistance) {
+            best = o;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+} // namespace
+
+void ObjectiveMarker::findObjective() {
+    const rc::VehicleController* player = rc::VehicleController::activePlayer(scene());
+    const glm::vec3 from = player ? player->transform().position() : glm::vec3(0.0f);
+    rc::Object* found = nearest(activeWithTags(scene(), kStopTags), from);
+    if (!found) {
+        const frontLoader* loader = scene().findComponent<frontLoader>();
+        const FrontLoader* front = scene().findComponent<FrontLoader>();
+        if (loader && loader->load) {
+            found =
+                nearest(activeWithTags(scene(), std::vector<std::string>{frontLoader::kTrolleyTag}), from);
+        } else if (front && front->isLoaded()) {
+            found = nearest(activeWithTags(scene(), std::vector<std::string>{FrontLoader::kDropTag}), from);
+        }
+    }
+    if (!found) found = nearest(activeWithTags(scene(), workTags), from);
+    objective_ = found ? found->handle() : rc::Handle<rc::Object>();
+}
+
+void ObjectiveMarker::show(bool visible) {
+    if (rc::Object* m = marker.get(); m && m->activeSelf() != visible) m->setActive(visible);
+}
+
+void ObjectiveMarker::update() {
+    sinceScan_ += runtime().time().deltaTime;
+    const rc::Object* current = objective_.get();
+    if (sinceScan_ >= rescanSeconds || !current || !current->activeInHierarchy()) {
+        sinceScan_ = 0.0f;
+        findObjective();
+    }
+    place();
+}
+
+void ObjectiveMarker::place() {
+    rc::Object* target = objective_.get();
+    rc::Camera* camera = rc::Camera::active(runtime());
+    rc::Object* m = marker.get();
+    auto* rect = m ? m->getComponent<rc::RectTransform>() : nullptr;
+    auto* canvasRect = object().getComponent<rc::RectTransform>();
+    rc::Canvas* canvas = canvasRect ? canvasRect->canvas() : object().getComponent<rc::Canvas>();
+    if (!target || !camera || !rect || !canvas) {
+        show(false);
+        return;
+    }
+    const rc::UiScaleSettings& ui = rc::UiScaleSettings::of(runtime());
+    const rc::CanvasFrame frame = rc::CanvasFrame::make(canvas->referenceResolution, ui.screen, ui);
+    const glm::vec2 size = frame.size;
+    // The whole marker stays in the free view: its centre keeps half its size from the edges.
+    const glm::vec2 halfMarker = rect->sizeDelta * 0.5f;
+    const glm::vec2 lo = glm::vec2(safeSide, safeBottom) + halfMarker;
+    const glm::vec2 hi = glm::vec2(size.x - safeSide, size.y - safeTop) - halfMarker;
+    if (hi.x <= lo.x || hi.y <= lo.y) {
+        show(false);
+        return;
+    }
+    const glm::vec3 point = target->transform().position() + glm::vec3(0.0f, liftMetres, 0.0f);
+    const float aspect = float(frame.framebuffer.x) / float(frame.framebuffer.y);
+    const glm::vec4 clip = camera->projectionMatrix(aspect) * camera->viewMatrix() * glm::vec4(point, 1.0f);
+    const bool behind = clip.w <= 1e-4f;
+    glm::vec2 screen(0.0f);
+    if (!behind) screen = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * size;
+    const bool inside =
+        !behind && screen.x >= lo.x && screen.x <= hi.x && screen.y >= lo.y && screen.y <= hi.y;
+    std::string sprite = pinSprite;
+    if (inside) {
+        placed_ = screen;
+    } else {
+        // From the centre of the free view towards the objective; one behind the camera is
+        // shown down at the bottom edge, towards the side it lies on.
+        const glm::vec2 centre = (lo + hi) * 0.5f;
+        glm::vec2 d = screen - centre;
+        if (behind) {
+            const glm::vec4 view = camera->viewMatrix() * glm::vec4(point, 1.0f);
+            d = glm::vec2(view.x, -std::abs(view.z));
+        }
+        if (glm::dot(d, d) < 1e-6f) d = glm::vec2(0.0f, -1.0f);
+        const glm::vec2 half = (hi - lo) * 0.5f;
+        const float t = std::min(std::abs(d.x) > 1e-6f ? half.x / std::abs(d.x) : 1e9f,
+                                 std::abs(d.y) > 1e-6f ? half.y / std::abs(d.y) : 1e9f);
+        placed_ = centre + d * t;
+        if (std::abs(d.x) * half.y >= std::abs(d.y) * half.x) {
+            sprite = d.x > 0.0f ? "arrowright" : "arrowleft";
+        } else {
+            sprite = d.y > 0.0f ? "arrowup" : "arrowdown";
+        }
+    }
+    atEdge_ = !inside;
+    rect->anchorMin = rect->anchorMax = glm::vec2(0.0f);
+    rect->anchoredPosition = placed_;
+    if (rc::Image* image = pin.get()) image->sprite = sprite;
+    if (rc::Text* text = distanceText.get()) {
+        const rc::VehicleController* player = rc::VehicleController::activePlayer(scene());
+        const glm::vec3 from = player ? player->transform().position() : camera->transform().position();
+        const int metres = int(std::lround(glm::length(target->transform().position() - from)));
+        const std::string shown = std::to_string(metres) + unitText;
+        if (text->text != shown) text->setText(shown);
+    }
+    show(true);
+}
+
+void ObjectiveMarker::describe(rc::TypeBuilder<ObjectiveMarker>& t) {
+    t.field("marker", &ObjectiveMarker::marker);
+    t.field("pin", &ObjectiveMarker::pin);
+    t.field("distanceText", &ObjectiveMarker::distanceText);
+    t.field("workTags", &ObjectiveMarker::workTags);
+    t.field("unitText", &ObjectiveMarker::unitText);
+    t.field("pinSprite", &ObjectiveMarker::pinSprite);
+    t.field("liftMetres", &ObjectiveMarker::liftMetres);
+    t.field("safeTop", &ObjectiveMarker::safeTop);
+    t.field("safeBottom", &ObjectiveMarker::safeBottom);
+    t.field("safeSide", &ObjectiveMarker::safeSide);
+    t.field("rescanSeconds", &ObjectiveMarker::rescanSeconds);
+}

@@ -1,0 +1,76 @@
+// ObjectiveMarker: shows the player where the task goes on — a pin over the
+// current objective with its distance, or, when the objective is off screen
+// or would sit under the HUD, an arrow at the edge of the free view pointing
+// towards it, with the distance.
+//
+// The objective is found from what the level already has, looked up again
+// every `rescanSeconds` (and at once when the one shown goes inactive):
+//   1. an active stop zone (tag "StayAreaL1", "L2", "L3" or "L5"): drive there;
+//   2. with a full load: the loader's dumper trolley ("DumperTrolly") or the
+//      front loader's drop point ("position1");
+//   3. else the nearest active work item (tags of `workTags`: the stones,
+//      patches and marks of the levels).
+// None: the marker hides. The distance is from the player machine, whole
+// metres followed by `unitText`.
+//
+// Placement (every frame; `marker` is the object moved and hidden, anchored at
+// the lower-left corner of its canvas): the point `liftMetres` above the objective is projected
+// through the camera that draws. The free view is the canvas less `safeTop`
+// units at the top (bars and mission text), `safeBottom` at the bottom (the
+// driving controls) and `safeSide` at each side. Inside it, `pin` shows
+// `pinSprite` there; otherwise (outside, or behind the camera) the marker goes
+// to where the line from the centre of the free view towards the objective
+// meets its edge, and `pin` shows the arrow sprite of that direction. The
+// marker's centre keeps half the marker's size (`sizeDelta`) inside those
+// edges, so none of it lies under the HUD.
+#pragma once
+
+#include "platform/core/Component.h"
+#include "platform/core/Handle.h"
+
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+namespace rc {
+class Image;
+class Object;
+class Text;
+template <class T> class TypeBuilder;
+} // namespace rc
+
+class ObjectiveMarker : public rc::Component {
+  public:
+    rc::Handle<rc::Object> marker;
+    rc::Handle<rc::Image> pin;
+    rc::Handle<rc::Text> distanceText;
+    std::vector<std::string> workTags{"RoadParts", "PickAble"};
+    std::string unitText = " m";
+    std::string pinSprite = "arrowdown";
+    float liftMetres = 2.5f;
+    float safeTop = 205.0f;    ///< canvas units
+    float safeBottom = 250.0f; ///< canvas units
+    float safeSide = 40.0f;    ///< canvas units
+    float rescanSeconds = 0.25f;
+
+    /// The objective shown now (nullptr when none).
+    rc::Object* objective() const { return objective_.get(); }
+    /// Whether the objective is off the free view (the arrow shows).
+    bool atEdge() const { return atEdge_; }
+    /// Where the marker sits, canvas units from the lower-left corner.
+    glm::vec2 placed() const { return placed_; }
+
+    void update() override;
+    static void describe(rc::TypeBuilder<ObjectiveMarker>& t);
+
+  private:
+    void findObjective();
+    void place();
+    void show(bool visible);
+
+    rc::Handle<rc::Object> objective_;
+    float sinceScan_ = 1e9f;
+    bool atEdge_ = false;
+    glm::vec2 placed_{0.0f};
+};
