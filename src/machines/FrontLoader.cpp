@@ -50,6 +50,7 @@ void FrontLoader::onTriggerEnter(const rc::Contact& contact) {
         count1 += 1.0f;
         rc::logInfo(countText(count1));
         if (count1 >= kCollectGoal) startRoutine(lvlComplete());
+        showProgress(count1 / kCollectGoal);
     }
     if (other->compareTag(kStoneTag)) pickUp(*other);
     if (other->compareTag(kDropTag) && loaded) {
@@ -107,8 +108,14 @@ void FrontLoader::UnloadFront() {
     }
     count += 1;
     if (count >= kDropGoal) startRoutine(lvlComplete());
+    showProgress(static_cast<float>(count) / static_cast<float>(kDropGoal));
+}
+
+void FrontLoader::showProgress(float share) {
+    // The bar shows a percentage: the share of the task done, not the raw count
+    // (four drops would otherwise fill it to 4%).
     if (levelMission* mission = requiredRef(levelMission::instance, *this, "levelMission::instance"))
-        mission->UpdateMe(static_cast<float>(count));
+        mission->UpdateMe(share * 100.0f);
 }
 
 void FrontLoader::Normal() {

@@ -10,11 +10,13 @@
 //   ("position1") while carrying drops it (`UnloadFront`: `hand` tips to
 //   (0, 0, `handAngleMax`) over 2 s with the loader held, the stone is moved to
 //   (-2, 0.33, 0) in the bucket, gets a physics body and falls; the mission bar
-//   is told the drop count, and the fourth drop completes the level). Leaving the
+//   shows the drops as a share of the four (25% each), and the fourth drop
+//   completes the level). Leaving the
 //   drop point after a drop returns arm and bucket to normal over 2 s (`Normal`),
 //   after which the stone's mesh collider is solid and the bucket empty.
 // - collect: each "Pick123" item touching the bucket is switched off and
-//   counted (`count1`, logged); from the 25th on, each item completes the level.
+//   counted (`count1`, logged; the mission bar shows 4% an item); from the 25th
+//   on, each item completes the level.
 // Completion is the routine `lvlComplete`: 0.1 s later the scene's GameManager
 // completes the level. Every physics step `silencerParticles` is shown exactly
 // while the nearest vehicle controller at or above the bucket has throttle.
@@ -71,6 +73,8 @@ class FrontLoader : public rc::Component {
     static void describe(rc::TypeBuilder<FrontLoader>& t);
 
   private:
+    /// Shows `share` (0 to 1) of the task on the mission bar, as a percentage.
+    void showProgress(float share);
     rc::Routine lvlComplete();
     void pickUp(rc::Object& picked);
     void setLoaderFrozen(bool frozen);

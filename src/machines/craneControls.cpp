@@ -34,22 +34,34 @@ void craneControls::fixedUpdate() {
     StateArm = stateOf(input.get("execArm"));
     StateHand = stateOf(input.get("execHand"));
 
-    moveJoint(body, "body", StateBody, 1, kBodyStep, minBody, maxBody);
-    moveJoint(lBow, "lBow", StateLBow, 0, kLBowStep, minLBow, maxLBow);
-    moveJoint(arm, "arm", StateArm, 0, kArmStep, minArm, maxArm);
+    moveJoint(kBodyJoint, body, "body", StateBody, 1, kBodyStep, minBody, maxBody);
+    moveJoint(kLBowJoint, lBow, "lBow", StateLBow, 0, kLBowStep, minLBow, maxLBow);
+    moveJoint(kArmJoint, arm, "arm", StateArm, 0, kArmStep, minArm, maxArm);
     if (StateHand == -1 || StateHand == 1) {
         rc::Object* h = hand.get();
         if (h && !h->activeInHierarchy()) return; // the hand works only while it is out
     }
-    moveJoint(hand, "hand", StateHand, 0, kHandStep, minHand, maxHand);
+    moveJoint(kHandJoint, hand, "hand", StateHand, 0, kHandStep, minHand, maxHand);
 }
 
-void craneControls::moveJoint(const rc::Handle<rc::Object>& joint, const char* field, int state, int axis,
-                              float step, float lower, float upper) {
+glm::vec3 craneControls::keptEuler(KeptJoint& kept, const rc::Object& joint) const {
+    const glm::quat now = joint.transform().localRotation();
+    // The same rotation (q and -q alike) as written last: the kept angles still hold.
+    if (kept.kept && std::abs(glm::dot(now, kept.written)) > 1.0f - 1e-6f) return kept.euler;
+    kept.kept = true;
+    kept.euler = joint.transform().localEulerAngles();
+    for (int a = 0; a < 3; ++a)
+        kept.euler[a] = signedAngle(kept.euler[a]);
+    return kept.euler;
+}
+
+void craneControls::moveJoint(JointIndex index, const rc::Handle<rc::Object>& joint, const char* field,
+                              int state, int axis, float step, float lower, float upper) {
     if (state != -1 && state != 1) return;
     rc::Object* o = requiredRef(joint, *this, field);
     if (!o) return;
-    glm::vec3 euler = o->transform().localEulerAngles();
+    KeptJoint& kept = kept_[size_t(index)];
+    glm::vec3 euler = keptEuler(kept, *o);
     angle = signedAngle(euler[axis]);
     if (state == -1 && angle > lower) {
         euler[axis] -= step;
@@ -59,6 +71,8 @@ void craneControls::moveJoint(const rc::Handle<rc::Object>& joint, const char* f
         return;
     }
     o->transform().setLocalEulerAngles(euler);
+    kept.euler = euler;
+    kept.written = o->transform().localRotation();
 }
 
 void craneControls::describe(rc::TypeBuilder<craneControls>& t) {

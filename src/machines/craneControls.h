@@ -19,6 +19,13 @@
 //      its limit by less than one step.
 // Steps per physics step: body 0.8°, lBow 0.6°, arm 0.4°, hand 2°.
 //
+// Each joint keeps its Euler angles here once it has first moved, and the angle
+// tested against the limits is that kept one: a rotation past ±90° about X reads
+// back from the transform as (180 - x, y + 180, z + 180), which would stall the
+// stick and the bucket at -90° short of their limits. The kept angles start from
+// the transform's readback (within ±90° at rest) and start from it again when
+// something else has turned the joint meanwhile.
+//
 // Scene contract (fields): "player" (object, unused), "body", "lBow", "arm",
 // "hand" (objects whose transforms turn), "minBody" .. "maxHand" (floats,
 // degrees in (-180, 180]), "Exhausts", "sirenLights" (objects),
@@ -28,7 +35,11 @@
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 
+#include <array>
 #include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 namespace rc {
 class Object;
@@ -76,10 +87,22 @@ class craneControls : public rc::Component {
     static void describe(rc::TypeBuilder<craneControls>& t);
 
   private:
+    /// A joint's Euler angles as this component last wrote them, and the rotation written.
+    struct KeptJoint {
+        bool kept = false;
+        glm::vec3 euler{0.0f};
+        glm::quat written{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    enum JointIndex { kBodyJoint, kLBowJoint, kArmJoint, kHandJoint, kJointCount };
+
+    /// The kept angles of `joint`, taken afresh from its transform when it was turned by others.
+    glm::vec3 keptEuler(KeptJoint& kept, const rc::Object& joint) const;
+
     /// Moves one joint about Euler `axis` (0 X, 1 Y) by `step` in the direction of `state`.
-    void moveJoint(const rc::Handle<rc::Object>& joint, const char* field, int state, int axis, float step,
-                   float lower, float upper);
+    void moveJoint(JointIndex index, const rc::Handle<rc::Object>& joint, const char* field, int state,
+                   int axis, float step, float lower, float upper);
 
     [[maybe_unused]] int i = 0;
     bool throttleReported_ = false;
+    std::array<KeptJoint, kJointCount> kept_{};
 };

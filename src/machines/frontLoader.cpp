@@ -233,6 +233,10 @@ void frontLoader::unloadItems() {
     load = false;
     count = 0.0f;
     if (rc::Object* cargo = requiredRef(roadParts, *this, "roadParts")) cargo->setActive(false);
+    // The load has left the blade: its stone models go with it and come back one by one
+    // with the next load (left shown, they would fill the blade from its first stone on).
+    for (const auto& model : stone)
+        if (rc::Object* m = model.get()) m->setActive(false);
     if (rc::Object* buttons = requiredRef(controlBtns, *this, "controlBtns")) buttons->setActive(true);
     BladeUp();
     bladeUp = true;

@@ -27,7 +27,8 @@
 //   plays "UnLoadingItems", and at a `TotalCount` of 25, 50, 75 or 100 the routine
 //   Drop1st..Drop4th shows that load's two sets of levelLoad after 1 s and 2 s.
 // - `unloadItems()` (bound in the scene to the end of "UnLoadingItems") ends the
-//   unloading: load cleared, blade up, "LoadingItems" played, `player` released,
+//   unloading: load cleared, its stone models hidden (they come back one by one
+//   with the next load), blade up, "LoadingItems" played, `player` released,
 //   driving controls shown.
 // Every physics step while enabled, the exhaust (`silencerParticles`) follows the
 // throttle of the vehicle controller on `player`.

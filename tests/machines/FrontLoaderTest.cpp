@@ -121,7 +121,7 @@ TEST(FrontLoader, LiftCarryDropAndReturn) {
     EXPECT_FALSE(rig.fl->isLoaded());
     EXPECT_TRUE(rig.body.isFrozen());
     EXPECT_EQ(rig.fl->count, 1);
-    EXPECT_EQ(rig.stage.shownPercent(), "1%"); // the drop count itself
+    EXPECT_EQ(rig.stage.shownPercent(), "25%"); // one drop of the four
     EXPECT_NEAR(stone.transform().localPosition().x, -2.0f, 1e-3f);
     EXPECT_NEAR(stone.transform().localPosition().y, 0.33f, 1e-3f);
     ASSERT_NE(stone.getComponent<rc::Rigidbody>(), nullptr);
@@ -171,7 +171,7 @@ TEST(FrontLoader, ASecondStoneWhileCarryingIsPickedUpToo) {
     EXPECT_FALSE(rig.body.isFrozen());
 }
 
-TEST(FrontLoader, TheFourthDropReportsFourAndCompletesATenthOfASecondLater) {
+TEST(FrontLoader, EachDropFillsAQuarterOfTheBarAndTheFourthCompletesATenthOfASecondLater) {
     BucketRig rig;
     rig.dropPoint();
     for (int drop = 1; drop <= 4; ++drop) {
@@ -179,7 +179,7 @@ TEST(FrontLoader, TheFourthDropReportsFourAndCompletesATenthOfASecondLater) {
         rig.itemAtBucket(FrontLoader::kStoneTag);
         rig.ctx.simulate(2.1);
         rig.moveLoaderTo(6.0f);
-        EXPECT_EQ(rig.stage.shownPercent(), std::to_string(drop) + "%");
+        EXPECT_EQ(rig.stage.shownPercent(), std::to_string(25 * drop) + "%");
         rig.ctx.simulate(0.05);
         EXPECT_FALSE(rig.stage.completed());
         rig.ctx.simulate(0.1);
@@ -196,6 +196,7 @@ TEST(FrontLoader, TheTwentyFifthCollectedItemCompletesAndEachLaterOneAgain) {
         Object& item = rig.itemAtBucket(FrontLoader::kCollectTag);
         ASSERT_FALSE(item.activeSelf());
         EXPECT_EQ(item.parent(), nullptr); // collected, never carried
+        EXPECT_EQ(rig.stage.shownPercent(), std::to_string(4 * i) + "%");
     }
     EXPECT_TRUE(rig.loggedLine("24"));
     rig.ctx.simulate(0.5);

@@ -234,7 +234,7 @@ TEST(MachinePieces, TheChainRollersSirenWailsWhileItsLightsAreOn) {
     }
 }
 
-TEST(MachinePieces, LevelThreeTheTruckWaitsForOkThenDrivesToTheEntrance) {
+TEST(MachinePieces, LevelThreeTheTruckWaitsForOkThenItsDragLevelsTheRidges) {
     LevelPlay play(3, "level3_trailer_truck.json");
     ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
     Object& truck = play.find("TrailerTruck");
@@ -243,27 +243,40 @@ TEST(MachinePieces, LevelThreeTheTruckWaitsForOkThenDrivesToTheEntrance) {
     play.ctx.simulate(1.0);
     EXPECT_NEAR(truck.transform().position().z, z0, 0.05f) << "held until the instructions are confirmed";
     EXPECT_TRUE(play.tap("OK"));
-    EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 30.0));
+    EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 40.0));
+    EXPECT_EQ(play.control<crossPoint>("Drag").count, 100.0f) << "every ridge levelled by the drag";
 }
 
-TEST(MachinePieces, LevelFiveDriveTheDumperToTheStopZone) {
+TEST(MachinePieces, LevelFiveTheLoadIsTippedOnlyOverTheSpot) {
+    // Driven over the tipping spot, the truck completes nothing; raised there, it does.
     LevelPlay play(5, "level5_dumper_truck.json");
     ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
     play.ctx.simulate(0.1);
     EXPECT_TRUE(play.find("RockPile").activeSelf());
+    Object& truck = play.find("DumperTruck");
     play.holdGas(true);
-    EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 30.0));
+    ASSERT_TRUE(play.playUntil([&] { return truck.transform().position().z > 47.5f; }, 30.0));
+    play.holdGas(false);
+    play.control<rc::TouchButton>("Brake").setHeld(true);
+    play.ctx.simulate(2.0);
+    play.control<rc::TouchButton>("Brake").setHeld(false);
+    EXPECT_FALSE(play.completed()) << "standing at the spot is not tipping";
+    EXPECT_TRUE(play.tap("Raise"));
+    EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 3.0)) << "tipped over the spot";
 }
 
-TEST(MachinePieces, LevelSixTipTheLoadOntoTheSpreadingPoint) {
+TEST(MachinePieces, LevelSixTipTheLoadOntoTheSpreadingBed) {
     LevelPlay play(6, "level6_dumper_unloading.json");
     ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
     ASSERT_TRUE(play.playUntil([&] { return play.find("DumpButtons").activeInHierarchy(); }, 0.5));
     play.ctx.simulate(0.2);
     EXPECT_FALSE(play.find("FollowCamera").activeSelf()) << "the unloading camera took over";
     EXPECT_TRUE(play.tap("Raise"));
-    EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 12.0))
-        << "the load fell onto the spreading point";
+    crossPoint& bed = play.control<crossPoint>("SpreadPoint");
+    play.ctx.simulate(6.0);
+    EXPECT_GT(bed.count, 0.0f) << "the first pieces are falling";
+    EXPECT_LT(bed.count, 100.0f);
+    EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 12.0)) << "the load fell onto the bed";
 }
 
 TEST(MachinePieces, LevelNineRollTheStripForwardAndBackOrSinkInThePond) {

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using machinetest::makeObject;
 using rc::Object;
 using rc::test::RuntimeTestContext;
@@ -169,5 +171,38 @@ TEST(craneControls, TheHandMovesOnlyWhileActiveWithItsParents) {
         (foldMount ? rig.mount : rig.hand).setActive(true);
         rig.stepPhysics();
         EXPECT_NEAR(ExcavatorRig::pitch(rig.hand), 2.0f, 1e-4f);
+    }
+}
+
+// Past ±90° about X the transform reads back flipped ((-90.4, 0, 0) reads (270.4, 180, 180)); the
+// joints keep their own angles, so the stick and the bucket reach limits beyond -90° and come back.
+TEST(craneControls, TiltingJointsPassNinetyDegreesAndReachTheirLimits) {
+    const struct {
+        const char* axis;
+        float step;
+        float limit;
+    } cases[] = {
+        {"execLBow", craneControls::kLBowStep, -135.0f},
+        {"execArm", craneControls::kArmStep, -120.0f},
+        {"execHand", craneControls::kHandStep, -100.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.axis);
+        ExcavatorRig rig;
+        rig.crane->minLBow = rig.crane->minArm = rig.crane->minHand = c.limit;
+        Object& joint = std::string(c.axis) == "execLBow"  ? rig.lBow
+                        : std::string(c.axis) == "execArm" ? rig.arm
+                                                           : rig.hand;
+        rig.axis(c.axis, -1.0f);
+        rig.stepPhysics(int(-c.limit / c.step) + 20);
+        EXPECT_NEAR(rig.crane->angle, c.limit, c.step) << "stopped short of the limit";
+        const glm::quat kept = rc::quatFromEuler({rig.crane->angle, 0.0f, 0.0f});
+        EXPECT_GT(std::abs(glm::dot(joint.transform().localRotation(), kept)), 0.99999f)
+            << "the joint is where its kept angle says";
+        // And back up past -90° to an upper limit of 60°.
+        rig.crane->maxLBow = rig.crane->maxArm = rig.crane->maxHand = 60.0f;
+        rig.axis(c.axis, 1.0f);
+        rig.stepPhysics(int((60.0f - c.limit) / c.step) + 20);
+        EXPECT_NEAR(ExcavatorRig::pitch(joint), 60.0f, c.step);
     }
 }

@@ -372,7 +372,8 @@ TEST(frontLoader, ATrolleyContactUnloadsOnlyWithTheBladeTipped) {
     EXPECT_EQ(rig.anim->currentState(), frontLoader::kLoadState);
     EXPECT_FALSE(rig.body.isFrozen());
     EXPECT_TRUE(rig.stage.controls.activeSelf());
-    EXPECT_TRUE(rig.models[3]->activeSelf()); // the blade's models are left as they were
+    for (Object* model : rig.models)
+        EXPECT_FALSE(model->activeSelf()) << "the load's models left the blade with it";
     EXPECT_EQ(rig.stage.problemsOf("frontLoader"), 0);
 }
 
