@@ -8,7 +8,9 @@
 // bench/peer.sh can set the two side by side.
 //
 // Environment (as the peer's): FRAMES (default 600), PARTS = all | physics | logic | none,
-// NOSLEEP=1 (boxes never sleep), NPROC / NTIMER / NTWEEN (defaults 1000 / 500 / 500).
+// NOSLEEP=1 (boxes never sleep), NPROC / NTIMER / NTWEEN (defaults 1000 / 500 / 500); and
+// FRAME_LOG=file writes each frame's time and its physics part (µs) and its physics steps,
+// one frame a line.
 //
 //   cmake --preset release && cmake --build --preset release --target bench_peer_workload
 //   taskset -c 3 build/release/bench/bench_peer_workload
@@ -276,23 +278,37 @@ int main() {
     };
 
     std::vector<double> frameMicros;
+    std::vector<double> physicsPerFrame;
+    std::vector<int> stepsPerFrame;
     frameMicros.reserve(size_t(frames));
+    physicsPerFrame.reserve(size_t(frames));
     double physicsMicros = 0.0;
     double maxPhysics = 0.0;
     double maxRest = 0.0;
     const Clock::time_point start = Clock::now();
     for (int f = 0; f < frames; ++f) {
         clock.frameMicros = 0.0;
+        const int stepsBefore = clock.steps;
         const Clock::time_point t = Clock::now();
         runtime.tick(1.0 / 60.0);
         const double us = microsSince(t);
         frameMicros.push_back(us);
+        physicsPerFrame.push_back(clock.frameMicros);
+        stepsPerFrame.push_back(clock.steps - stepsBefore);
         physicsMicros += clock.frameMicros;
         maxPhysics = std::max(maxPhysics, clock.frameMicros);
         maxRest = std::max(maxRest, us - clock.frameMicros);
     }
     const double wall = microsSince(start);
 
+    if (const std::string log = envString("FRAME_LOG", ""); !log.empty()) {
+        if (FILE* f = std::fopen(log.c_str(), "w")) {
+            for (size_t i = 0; i < frameMicros.size(); ++i)
+                std::fprintf(f, "%zu %.1f %.1f %d\n", i + 1, frameMicros[i], physicsPerFrame[i],
+                             stepsPerFrame[i]);
+            std::fclose(f);
+        }
+    }
     std::vector<double> sorted = frameMicros;
     std::sort(sorted.begin(), sorted.end());
     const size_t n = sorted.size();

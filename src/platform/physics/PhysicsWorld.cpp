@@ -67,6 +67,7 @@ void PhysicsWorld::physicsStep(float stepSeconds) {
     if (!(stepSeconds > 0.0f)) return;
     state_->prepare();
     state_->simulate(stepSeconds);
+    state_->settle(stepSeconds);
     state_->writeBack();
     state_->contacts.collect(*state_);
     state_->contacts.dispatch();

@@ -18,10 +18,12 @@
 ///     since the last step, vehicles, contacts, continuous collision detection
 ///     for fast bodies), or more when a component asked for more in this step
 ///     (`requestSubsteps`: a fast vehicle does, see VehicleController.h);
-///  4. physics → transforms: every awake dynamic body writes its world pose
+///  4. bodies that have been still for a few steps go to sleep (PhysicsSettings::stillSteps);
+///     a sleeping body wakes when something touches it, moves it or pushes it;
+///  5. physics → transforms: every awake dynamic body writes its world pose
 ///     back (parents first), so children of a moving object keep falling on
 ///     their own;
-///  5. contacts: this step's overlapping collider pairs are compared with the
+///  6. contacts: this step's overlapping collider pairs are compared with the
 ///     last step's. New trigger pairs raise trigger-enter, lasting ones
 ///     trigger-stay (every step), ended ones trigger-exit — also when the
 ///     overlap ended because a collider was disabled, deactivated or destroyed.
@@ -72,6 +74,14 @@ struct PhysicsSettings {
     /// A contact point counts while the colliders are closer than this, metres
     /// (a small allowance so that resting contacts do not flicker).
     float contactSlop = 0.01f;
+    /// A dynamic body that stays slower than these for `stillSteps` steps in a row (both its
+    /// velocity and how far it went: contacts push a body out of another without giving it
+    /// velocity) goes to
+    /// sleep (with whatever it touches, once all of that is still too) instead of after
+    /// Bullet's two seconds: a body that comes to rest costs nothing from then on.
+    float stillSpeed = 0.05f;        ///< m/s
+    float stillAngularSpeed = 0.05f; ///< rad/s
+    int stillSteps = 2;              ///< two: a body in free fall is never this slow twice in a row
 };
 
 class PhysicsWorld : public RuntimeSystem {

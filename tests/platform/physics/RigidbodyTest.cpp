@@ -162,3 +162,55 @@ TEST_F(RigidbodyTest, DisabledBodyLeavesTheSimulationAndRejoinsAtRest) {
     EXPECT_NEAR(box.transform().position().x, 2.0f, 1e-4f);
     EXPECT_GT(box.transform().position().y, 3.9f) << "rejoins at rest, not with its old speed";
 }
+
+TEST_F(RigidbodyTest, ABodyAtRestSleepsWithinAFewStepsAndWakesWhenSomethingLandsOnIt) {
+    makeGround(scene());
+    Object& box = makeBox(scene(), "Box", {0.0f, 0.5f, 0.0f});
+    auto* rb = box.getComponent<Rigidbody>();
+    ctx.simulate(0.1);
+    EXPECT_TRUE(rb->isSleeping()) << "resting from the start: asleep after a few steps, not two seconds";
+
+    makeBox(scene(), "Falling", {0.0f, 3.0f, 0.0f});
+    bool woke = false;
+    for (int i = 0; i < 120 && !woke; ++i) {
+        ctx.stepFrame();
+        woke = !rb->isSleeping();
+    }
+    EXPECT_TRUE(woke) << "a box landing on it wakes it";
+    ctx.simulate(3.0);
+    EXPECT_TRUE(rb->isSleeping()) << "and both come to rest again";
+    EXPECT_NEAR(box.transform().position().y, 0.5f, 0.02f);
+}
+
+TEST_F(RigidbodyTest, ABodyThrownUpDoesNotSleepAtTheTopOfItsFlight) {
+    makeGround(scene());
+    Object& box = makeBox(scene(), "Box", {0.0f, 0.5f, 0.0f});
+    auto* rb = box.getComponent<Rigidbody>();
+    for (float speed : {1.0f, 2.9f, 4.0f}) { // tops at different moments between two steps
+        ctx.simulate(0.5);
+        ASSERT_TRUE(rb->isSleeping());
+        rb->setVelocity({0.0f, speed, 0.0f});
+        float highest = 0.0f;
+        for (int i = 0; i < 90; ++i) {
+            ctx.stepFrame();
+            highest = std::max(highest, box.transform().position().y);
+            if (box.transform().position().y > 0.55f) {
+                ASSERT_FALSE(rb->isSleeping()) << "in the air at " << speed;
+            }
+        }
+        EXPECT_NEAR(highest, 0.5f + speed * speed / (2.0f * 9.81f), 0.1f) << speed;
+        EXPECT_NEAR(box.transform().position().y, 0.5f, 0.02f) << "landed again after a throw at " << speed;
+    }
+}
+
+TEST_F(RigidbodyTest, BoxesRestingOnABodyThatLeavesTheSimulationFall) {
+    makeGround(scene());
+    Object& crate = makeBox(scene(), "Crate", {0.0f, 0.5f, 0.0f});
+    Object& box = makeBox(scene(), "Box", {0.0f, 1.5f, 0.0f}, 0.5f);
+    ctx.simulate(1.0);
+    ASSERT_TRUE(box.getComponent<Rigidbody>()->isSleeping());
+    crate.getComponent<Rigidbody>()->setEnabled(false);
+    crate.getComponent<BoxCollider>()->setEnabled(false);
+    ctx.simulate(1.5);
+    EXPECT_NEAR(box.transform().position().y, 0.25f, 0.02f) << "falls to the ground once the crate is gone";
+}

@@ -103,6 +103,9 @@ struct BodyState {
     btVector3 initialVelocity{0, 0, 0};
     btVector3 initialAngularVelocity{0, 0, 0};
     bool wasActive = false;
+    int stillSteps = 0;                                ///< steps in a row slower than the still speeds
+    btTransform lastPose = btTransform::getIdentity(); ///< after the last step (settle compares)
+    bool sentToSleep = false; ///< told Bullet it may sleep (before its own two seconds)
 
     bool dynamic() const;
     bool simulatedDynamic() const; ///< dynamic and not fully frozen
@@ -145,6 +148,8 @@ struct WorldState {
     /// Brings Bullet up to date with components and transforms; cheap when nothing changed.
     void prepare();
     void simulate(float stepSeconds);
+    /// Lets bodies that have been still for a few steps sleep.
+    void settle(float stepSeconds);
     void writeBack();
 
     // --- helpers used across files

@@ -71,6 +71,26 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
     btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
+/// Wakes the sleeping bodies next to a static collider that goes away or moves: Bullet does
+/// not, and a body resting on it would otherwise hang in the air where it was.
+void wakeBodiesAround(btDiscreteDynamicsWorld& world, const btCollisionObject& object) {
+    struct Wake : btBroadphaseAabbCallback {
+        const btCollisionObject* self;
+        bool process(const btBroadphaseProxy* proxy) override {
+            auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+            if (o != self && o->getUserIndex() == kUserBody && !o->isStaticOrKinematicObject() &&
+                !o->isActive())
+                o->activate(true);
+            return true;
+        }
+    } wake;
+    wake.self = &object;
+    btVector3 lo, hi;
+    object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+    const btVector3 margin(btScalar(0.05), btScalar(0.05), btScalar(0.05));
+    world.getBroadphase()->aabbTest(lo - margin, hi + margin, wake);
+}
+
 } // namespace
 
 btTransform worldPoseOf(const Object& object) {
@@ -143,6 +163,7 @@ void WorldState::addBody(BodyState& b) {
 }
 
 void WorldState::removeBody(BodyState& b) {
+    if (b.inWorld) wakeBodiesAround(world, *b.body); // what rested on it
     detachAll(b);
     if (b.inWorld) world.removeRigidBody(b.body.get());
     b.inWorld = false;
@@ -293,6 +314,7 @@ void WorldState::teleport(BodyState& b, const btTransform& objectWorld) {
     b.body->setWorldTransform(t);
     b.body->setInterpolationWorldTransform(t);
     b.body->updateInertiaTensor();
+    b.lastPose = t;
     b.hasMoveTarget = false;
     if (b.inWorld) {
         world.updateSingleAabb(b.body.get());
@@ -437,7 +459,10 @@ void WorldState::unplace(ColliderState& c) {
             world.updateSingleAabb(owner->body.get());
         }
     } else if (c.standalone) {
-        if (c.standalone->isInWorld()) world.removeRigidBody(c.standalone.get());
+        if (c.standalone->isInWorld()) {
+            if (!owner && !c.trigger) wakeBodiesAround(world, *c.standalone);
+            world.removeRigidBody(c.standalone.get());
+        }
         if (owner) {
             eraseValue(owner->triggers, &c);
             c.standalone->setIgnoreCollisionCheck(owner->body.get(), false);
@@ -477,9 +502,11 @@ void WorldState::syncColliderPose(ColliderState& c) {
         }
     } else {
         const btTransform pose = colliderWorld(c);
+        if (!c.trigger) wakeBodiesAround(world, *c.standalone); // what rested on it
         c.standalone->setWorldTransform(pose);
         c.standalone->setInterpolationWorldTransform(pose);
         world.updateSingleAabb(c.standalone.get());
+        if (!c.trigger) wakeBodiesAround(world, *c.standalone); // what it moved into
         c.standalone->forceActivationState(ACTIVE_TAG); // awake for one step: it may meet sleeping bodies
         c.wokeForMove = true;
     }
@@ -548,6 +575,44 @@ void WorldState::simulate(float stepSeconds) {
         b->pendingForce.setZero();
         b->pendingTorque.setZero();
         b->pendingForcesAt.clear();
+    }
+}
+
+void WorldState::settle(float stepSeconds) {
+    const btScalar speed2 = btScalar(settings.stillSpeed) * btScalar(settings.stillSpeed);
+    const btScalar angular2 = btScalar(settings.stillAngularSpeed) * btScalar(settings.stillAngularSpeed);
+    const btScalar moved2 = speed2 * btScalar(stepSeconds) * btScalar(stepSeconds);
+    const btScalar turned = btScalar(settings.stillAngularSpeed) * btScalar(stepSeconds);
+    for (BodyState* b : bodies) {
+        btRigidBody& body = *b->body;
+        const int state = body.getActivationState();
+        if (!b->inWorld || !b->dynamicType || state == ISLAND_SLEEPING || state == DISABLE_DEACTIVATION) {
+            b->stillSteps = 0;
+            b->sentToSleep = false;
+            continue;
+        }
+        const btTransform& pose = body.getWorldTransform();
+        const bool still = body.getLinearVelocity().length2() < speed2 &&
+                           body.getAngularVelocity().length2() < angular2 &&
+                           (pose.getOrigin() - b->lastPose.getOrigin()).length2() < moved2 &&
+                           pose.getRotation().angleShortestPath(b->lastPose.getRotation()) < turned;
+        b->lastPose = pose;
+        if (still) {
+            if (++b->stillSteps < settings.stillSteps || b->sentToSleep) continue;
+            // Bullet lets a body sleep once it has been slow for its deactivation time: say it
+            // has been. Its island sleeps at the next step if everything in it agrees.
+            b->sentToSleep = true;
+            body.setDeactivationTime(btScalar(1e6));
+            body.setActivationState(WANTS_DEACTIVATION);
+        } else {
+            b->stillSteps = 0;
+            if (b->sentToSleep) {
+                // Moving again before its island slept: back to Bullet's own count.
+                b->sentToSleep = false;
+                body.setDeactivationTime(0);
+                body.setActivationState(ACTIVE_TAG);
+            }
+        }
     }
 }
 
