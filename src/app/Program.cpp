@@ -108,6 +108,7 @@ bool Program::start() {
 
 bool Program::shouldStop() const {
     if (runtime_->device().quitRequested()) return true;
+    if (hasScript_ && script_.ended()) return true; // the frame of its `end` has run
     if (!options_.screenshots.empty() && shotsTaken_ == options_.screenshots.size()) return true;
     if (screenshotFailed_) return true;
     const double now = runtime_->time().unscaledTime;
@@ -126,6 +127,8 @@ void Program::frame(double realSeconds) {
     if (hasScript_) {
         script_.update(*runtime_);
         if (script_.finished() && scriptDoneAt_ < 0.0) scriptDoneAt_ = runtime_->time().unscaledTime;
+        // A recording's frame times, so a replay runs the frames it recorded.
+        if (!window_ && script_.frameTime()) realSeconds = *script_.frameTime();
     }
     runtime_->tick(realSeconds);
     afterFrame();

@@ -7,9 +7,168 @@
 
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace rc::app {
+
+namespace {
+
+// In the order of rc::Key.
+constexpr const char* kKeyWords[] = {"Unknown",   "A",         "B",          "C",           "D",
+                                     "E",         "F",         "G",          "H",           "I",
+                                     "J",         "K",         "L",          "M",           "N",
+                                     "O",         "P",         "Q",          "R",           "S",
+                                     "T",         "U",         "V",          "W",           "X",
+                                     "Y",         "Z",         "Num0",       "Num1",        "Num2",
+                                     "Num3",      "Num4",      "Num5",       "Num6",        "Num7",
+                                     "Num8",      "Num9",      "Space",      "Enter",       "Escape",
+                                     "Backspace", "Tab",       "Left",       "Right",       "Up",
+                                     "Down",      "LeftShift", "RightShift", "LeftControl", "RightControl",
+                                     "LeftAlt",   "RightAlt",  "F1",         "F2",          "F3",
+                                     "F4",        "F5",        "F6",         "F7",          "F8",
+                                     "F9",        "F10",       "F11",        "F12"};
+static_assert(std::size(kKeyWords) == size_t(Key::Count));
+
+/// A timed command: its word and how many words follow it (-1: one or more).
+struct Verb {
+    const char* word;
+    int arity;
+};
+constexpr Verb kVerbs[] = {
+    {"click", 1},        {"tap", 1},      {"hold", 2},     {"press", 1},          {"release", 1},
+    {"axis", 2},         {"accel", 3},    {"pointer", 4},  {"pointer-cancel", 0}, {"key", 2},
+    {"release-keys", 0}, {"gamepad", -1}, {"viewport", 2}, {"frame-time", 1},     {"background", 0},
+    {"foreground", 0},   {"remember", 2}, {"position", 1}, {"expect-active", 1},  {"log", -1},
+    {"quit", 0},         {"end", 0},
+};
+
+/// Reads a whole, finite number within [min, max]; the reason when it is not one.
+std::string readNumber(const std::string& word, const char* what, double min, double max, double& out) {
+    char* end = nullptr;
+    out = std::strtod(word.c_str(), &end);
+    if (word.empty() || end == word.c_str() || *end != '\0')
+        return what + std::string(" \"") + word + "\" is not a number";
+    if (!std::isfinite(out)) return what + std::string(" \"") + word + "\" is not finite";
+    if (out < min || out > max) {
+        std::ostringstream range;
+        range << what << " " << word << " is out of range (" << min << " to " << max << ")";
+        return range.str();
+    }
+    return {};
+}
+
+/// Checks the words of a timed command and reads its numbers into `c.numbers`; the reason when bad.
+std::string checkArguments(ScriptCommand& c) {
+    const auto& a = c.args;
+    auto number = [&](size_t i, const char* what, double min, double max) {
+        double v = 0.0;
+        std::string why = readNumber(a[i], what, min, max, v);
+        c.numbers.push_back(v);
+        return why;
+    };
+    auto all = [&](size_t from, const char* what, double min, double max) {
+        for (size_t i = from; i < a.size(); ++i)
+            if (std::string why = number(i, what, min, max); !why.empty()) return why;
+        return std::string();
+    };
+    if (c.verb == "hold") return number(1, "hold seconds", 0.0, Script::kMaxSeconds);
+    if (c.verb == "axis") return number(1, "axis value", -1.0, 1.0);
+    if (c.verb == "accel") return all(0, "acceleration (g)", -Script::kMaxG, Script::kMaxG);
+    if (c.verb == "frame-time") {
+        if (std::string why = number(0, "frame time", 0.0, Script::kMaxFrameTime); !why.empty()) return why;
+        return c.numbers[0] > 0.0 ? "" : "frame time must be above 0";
+    }
+    if (c.verb == "viewport") return all(0, "viewport size", 16, 8192);
+    if (c.verb == "pointer") {
+        if (a[0] != "down" && a[0] != "move" && a[0] != "up") return "pointer down|move|up <id> <x> <y>";
+        c.numbers.push_back(0.0);
+        if (std::string why = number(1, "pointer id", 0, Script::kMaxPointer); !why.empty()) return why;
+        if (c.numbers[1] != std::floor(c.numbers[1])) return "pointer id " + a[1] + " is not a whole number";
+        return all(2, "pointer pixel", -Script::kMaxCoordinate, Script::kMaxCoordinate);
+    }
+    if (c.verb == "key") {
+        if (a[0] != "down" && a[0] != "up") return "key down|up <key>";
+        if (keyOfWord(a[1]) == Key::Unknown) return "unknown key \"" + a[1] + "\"";
+        return {};
+    }
+    if (c.verb == "gamepad") {
+        // gamepad off | gamepad on <buttons as 0/1, one a button> <axis values>
+        const size_t buttons = size_t(GamepadButton::Count), axes = size_t(GamepadAxis::Count);
+        if (a.size() == 1 && a[0] == "off") return {};
+        if (a.size() != 2 + axes || a[0] != "on" || a[1].size() != buttons ||
+            a[1].find_first_not_of("01") != std::string::npos)
+            return "gamepad off | gamepad on <" + std::to_string(buttons) + " digits 0/1> <" +
+                   std::to_string(axes) + " axis values>";
+        return all(2, "gamepad axis", -1.0, 1.0);
+    }
+    return {};
+}
+
+/// Reads the condition words after an await's path; the reason when they are bad.
+std::string parseCondition(const std::vector<std::string>& w, ScriptCondition& out,
+                           const std::map<std::string, int>& marks) {
+    using Kind = ScriptCondition::Kind;
+    if (w.empty()) {
+        out.kind = Kind::Active;
+    } else if (w[0] == "inactive" && w.size() == 1) {
+        out.kind = Kind::Inactive;
+    } else if (w[0] == "text" && w.size() >= 2) {
+        out.kind = Kind::Text;
+        for (size_t i = 1; i < w.size(); ++i)
+            out.text += (i > 1 ? " " : "") + w[i];
+    } else if ((w[0] == "x" || w[0] == "y" || w[0] == "z") && w.size() == 3 && (w[1] == "<" || w[1] == ">")) {
+        out.kind = Kind::Position;
+        out.axis = w[0][0] - 'x';
+        out.above = w[1] == ">";
+        return readNumber(w[2], "position", -Script::kMaxCoordinate, Script::kMaxCoordinate, out.bound);
+    } else if (w[0] == "moved" && w.size() == 5 && (w[1] == "<" || w[1] == ">") && w[3] == "from") {
+        out.kind = Kind::Moved;
+        out.above = w[1] == ">";
+        out.text = w[4];
+        if (!marks.count(w[4])) return "no \"remember " + w[4] + " ...\" before this line";
+        return readNumber(w[2], "distance", 0.0, Script::kMaxCoordinate, out.bound);
+    } else {
+        return "await <timeout> <object path> [inactive | text <words> | x|y|z <|> <metres> | "
+               "moved <|> <metres> from <name>]";
+    }
+    return {};
+}
+
+void setHeld(Object& o, bool held) {
+    for (auto& c : o.components())
+        if (auto* p = dynamic_cast<Pressable*>(c.get())) p->setHeld(held);
+    if (auto* b = o.getComponent<Button>()) b->setPressed(held);
+}
+
+InputRouter* routerOf(Runtime& rt) {
+    for (RuntimeSystem* s : rt.systems())
+        if (auto* router = dynamic_cast<InputRouter*>(s)) return router;
+    return nullptr;
+}
+
+} // namespace
+
+const char* keyWord(Key key) {
+    const size_t i = size_t(key);
+    return i < std::size(kKeyWords) ? kKeyWords[i] : "Unknown";
+}
+
+Key keyOfWord(const std::string& word) {
+    for (size_t i = 1; i < std::size(kKeyWords); ++i)
+        if (word == kKeyWords[i]) return Key(i);
+    return Key::Unknown;
+}
+
+const std::vector<std::string>& Script::commandWords() {
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> w;
+        for (const Verb& v : kVerbs)
+            w.push_back(v.word);
+        return w;
+    }();
+    return words;
+}
 
 Object* findPath(Runtime& runtime, const std::string& path) {
     if (Object* o = runtime.scene().findByPath(path)) return o;
@@ -28,6 +187,29 @@ Object* findPath(Runtime& runtime, const std::string& path) {
     return active ? active : any;
 }
 
+/// Whether the names of `o` and its parents end with the parts of `path` (so a kept object still
+/// answers to it after re-parenting or renaming).
+static bool answersTo(const Object& o, std::string_view path) {
+    const Object* at = &o;
+    while (true) {
+        const size_t slash = path.rfind('/');
+        const std::string_view last = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (!at || at->name() != last) return false;
+        if (slash == std::string_view::npos) return true;
+        path = path.substr(0, slash);
+        at = at->parent();
+    }
+}
+
+Object* Script::find(Runtime& rt, const std::string& path) {
+    Handle<Object>& kept = found_[path];
+    if (Object* o = kept.get(); o && o->activeInHierarchy() && answersTo(*o, path)) return o;
+    ++searches_;
+    Object* o = findPath(rt, path);
+    kept = o ? o->handle() : Handle<Object>();
+    return o;
+}
+
 Status Script::load(const std::string& path, Script& out) {
     std::ifstream in(path);
     if (!in) return Status::failure(path + ": cannot open the script");
@@ -35,31 +217,6 @@ Status Script::load(const std::string& path, Script& out) {
     ss << in.rdbuf();
     Status s = parse(ss.str(), out);
     if (!s) return Status::failure(path + ": " + s.error);
-    return {};
-}
-
-/// Reads the condition words after an await's path; an empty string when they are good.
-static std::string parseCondition(const std::vector<std::string>& w, ScriptCondition& out) {
-    using Kind = ScriptCondition::Kind;
-    if (w.empty()) {
-        out.kind = Kind::Active;
-    } else if (w[0] == "inactive" && w.size() == 1) {
-        out.kind = Kind::Inactive;
-    } else if (w[0] == "text" && w.size() >= 2) {
-        out.kind = Kind::Text;
-        for (size_t i = 1; i < w.size(); ++i)
-            out.text += (i > 1 ? " " : "") + w[i];
-    } else if ((w[0] == "x" || w[0] == "y" || w[0] == "z") && w.size() == 3 && (w[1] == "<" || w[1] == ">")) {
-        out.kind = Kind::Position;
-        out.axis = w[0][0] - 'x';
-        out.above = w[1] == ">";
-        char* end = nullptr;
-        out.bound = std::strtod(w[2].c_str(), &end);
-        if (end == w[2].c_str() || *end != '\0' || !std::isfinite(out.bound))
-            return "bad number \"" + w[2] + "\"";
-    } else {
-        return "await <timeout> <object path> [inactive | text <words> | x|y|z <|> <metres>]";
-    }
     return {};
 }
 
@@ -73,6 +230,11 @@ Status Script::parse(const std::string& text, Script& out) {
         size_t first; ///< index of the block's first command
     };
     std::vector<Block> blocks;
+    std::map<std::string, int> marks; // names set by `remember`, with their line
+    double lastAt = 0.0;
+    int lastAtLine = 0;
+    int64_t lastFrame = 0;
+    int lastFrameLine = 0;
     while (std::getline(lines, line)) {
         ++number;
         if (auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
@@ -94,7 +256,7 @@ Status Script::parse(const std::string& text, Script& out) {
         }
         if (w[0] == "end") {
             if (w.size() != 1) return bad("end takes nothing");
-            if (blocks.empty()) return bad("end without repeat");
+            if (blocks.empty()) return bad("end without repeat (to end the run: after <seconds> end)");
             const Block b = blocks.back();
             blocks.pop_back();
             std::vector<ScriptCommand> body(out.commands_.begin() + long(b.first), out.commands_.end());
@@ -113,34 +275,54 @@ Status Script::parse(const std::string& text, Script& out) {
             c.when = ScriptCommand::When::After;
         } else if (w[0] == "await") {
             c.when = ScriptCommand::When::Await;
+        } else if (w[0] == "frame") {
+            c.when = ScriptCommand::When::Frame;
         } else {
-            return bad("a command starts with at, after or await (or is repeat or end)");
+            return bad("a command starts with at, after, frame or await (or is repeat or end), not \"" +
+                       w[0] + "\"");
         }
-        if (w.size() < 3) return bad("expected: " + w[0] + " <seconds> <command> ...");
-        char* end = nullptr;
-        c.seconds = std::strtod(w[1].c_str(), &end);
-        if (end == w[1].c_str() || *end != '\0' || !(c.seconds >= 0.0))
-            return bad("bad seconds \"" + w[1] + "\"");
+        if (w.size() < 3)
+            return bad("expected: " + w[0] + (w[0] == "frame" ? " <frame>" : " <seconds>") +
+                       " <command> ...");
+        if (c.when == ScriptCommand::When::Frame) {
+            double f = 0.0;
+            if (std::string why = readNumber(w[1], "frame", 1, double(kMaxFrame), f); !why.empty())
+                return bad(why);
+            if (f != std::floor(f)) return bad("frame " + w[1] + " is not a whole number");
+            c.frame = int64_t(f);
+            if (c.frame < lastFrame)
+                return bad("frame " + w[1] + " comes before frame " + std::to_string(lastFrame) +
+                           " of line " + std::to_string(lastFrameLine) + " (times go backwards)");
+            lastFrame = c.frame;
+            lastFrameLine = number;
+        } else if (std::string why = readNumber(w[1], "seconds", 0.0, kMaxSeconds, c.seconds); !why.empty()) {
+            return bad(why);
+        }
+        if (c.when == ScriptCommand::When::At) {
+            if (c.seconds < lastAt)
+                return bad("at " + w[1] + " comes before the at of line " + std::to_string(lastAtLine) +
+                           " (times go backwards)");
+            lastAt = c.seconds;
+            lastAtLine = number;
+        }
         if (c.when == ScriptCommand::When::Await) {
             c.verb = "await";
             c.args.assign(w.begin() + 2, w.begin() + 3);
-            if (std::string why = parseCondition({w.begin() + 3, w.end()}, c.until); !why.empty())
+            if (std::string why = parseCondition({w.begin() + 3, w.end()}, c.until, marks); !why.empty())
                 return bad(why);
         } else {
             c.verb = w[2];
             c.args.assign(w.begin() + 3, w.end());
-            static const std::pair<const char*, size_t> kArity[] = {
-                {"click", 1},      {"tap", 1},  {"hold", 2},          {"press", 1},
-                {"release", 1},    {"axis", 2}, {"accel", 3},         {"background", 0},
-                {"foreground", 0}, {"quit", 0}, {"expect-active", 1}, {"log", 1}};
-            bool known = false;
-            for (auto& [verb, n] : kArity)
-                if (c.verb == verb) {
-                    known = true;
-                    if (c.verb == "log" ? c.args.empty() : c.args.size() != n)
-                        return bad(c.verb + " takes " + std::to_string(n) + " argument(s)");
-                }
-            if (!known) return bad("unknown command \"" + c.verb + "\"");
+            const Verb* verb = nullptr;
+            for (const Verb& v : kVerbs)
+                if (c.verb == v.word) verb = &v;
+            if (!verb) return bad("unknown command \"" + c.verb + "\"");
+            if (verb->arity < 0 ? c.args.empty() : c.args.size() != size_t(verb->arity))
+                return bad(c.verb + " takes " +
+                           (verb->arity < 0 ? std::string("one or more") : std::to_string(verb->arity)) +
+                           " argument(s), not " + std::to_string(c.args.size()));
+            if (std::string why = checkArguments(c); !why.empty()) return bad(why);
+            if (c.verb == "remember") marks[c.args[0]] = number;
         }
         out.commands_.push_back(std::move(c));
     }
@@ -149,18 +331,21 @@ Status Script::parse(const std::string& text, Script& out) {
     return {};
 }
 
-static void setHeld(Object& o, bool held) {
-    for (auto& c : o.components())
-        if (auto* p = dynamic_cast<Pressable*>(c.get())) p->setHeld(held);
-    if (auto* b = o.getComponent<Button>()) b->setPressed(held);
+bool Script::finished() const {
+    if (ended_) return true;
+    if (next_ < commands_.size()) return false;
+    for (const Hold& h : holds_)
+        if (std::isfinite(h.until)) return false;
+    return true;
 }
 
 void Script::update(Runtime& rt) {
+    if (ended_) return;
     const double now = rt.time().unscaledTime;
     // Releases of held controls that are due.
     for (auto it = holds_.begin(); it != holds_.end();) {
         if (now + 1e-9 >= it->until) {
-            if (Object* o = findPath(rt, it->path)) {
+            if (Object* o = it->object.get()) {
                 setHeld(*o, false);
                 if (auto* b = o->getComponent<Button>()) b->click();
             }
@@ -169,7 +354,7 @@ void Script::update(Runtime& rt) {
             ++it;
         }
     }
-    while (next_ < commands_.size()) {
+    while (next_ < commands_.size() && !ended_) {
         const ScriptCommand& c = commands_[next_];
         if (c.when == ScriptCommand::When::Await) {
             if (awaitStarted_ < 0.0) awaitStarted_ = now;
@@ -183,8 +368,12 @@ void Script::update(Runtime& rt) {
             ++next_;
             continue;
         }
-        const double due = c.when == ScriptCommand::When::At ? c.seconds : lastTime_ + c.seconds;
-        if (now + 1e-9 < due) return;
+        if (c.when == ScriptCommand::When::Frame) {
+            if (rt.time().frameCount + 1 < c.frame) return;
+        } else {
+            const double due = c.when == ScriptCommand::When::At ? c.seconds : lastTime_ + c.seconds;
+            if (now + 1e-9 < due) return;
+        }
         lastTime_ = now;
         ++next_;
         run(rt, c);
@@ -193,7 +382,7 @@ void Script::update(Runtime& rt) {
 
 bool Script::holds(Runtime& rt, const ScriptCommand& c) {
     using Kind = ScriptCondition::Kind;
-    Object* o = findPath(rt, c.args[0]);
+    Object* o = find(rt, c.args[0]);
     switch (c.until.kind) {
     case Kind::Active:
         return o && o->activeInHierarchy();
@@ -209,13 +398,21 @@ bool Script::holds(Runtime& rt, const ScriptCommand& c) {
         const double v = o->transform().position()[c.until.axis];
         return c.until.above ? v > c.until.bound : v < c.until.bound;
     }
+    case Kind::Moved: {
+        const auto mark = marks_.find(c.until.text);
+        if (!o || mark == marks_.end()) return false;
+        const double d = glm::length(o->transform().position() - mark->second);
+        return c.until.above ? d > c.until.bound : d < c.until.bound;
+    }
     }
     return false;
 }
 
-std::string Script::describe(const ScriptCommand& c) {
+std::string Script::describe(const ScriptCommand& c) const {
     using Kind = ScriptCondition::Kind;
     const std::string who = "\"" + c.args[0] + "\"";
+    std::ostringstream bound;
+    bound << c.until.bound;
     switch (c.until.kind) {
     case Kind::Active:
         return who + " not active";
@@ -223,21 +420,20 @@ std::string Script::describe(const ScriptCommand& c) {
         return who + " still active";
     case Kind::Text:
         return who + " does not show \"" + c.until.text + "\"";
-    case Kind::Position: {
-        std::ostringstream bound;
-        bound << c.until.bound;
+    case Kind::Position:
         return who + " not at " + std::string(1, char('x' + c.until.axis)) + (c.until.above ? " > " : " < ") +
                bound.str();
-    }
+    case Kind::Moved:
+        if (!marks_.count(c.until.text)) return "no position remembered as \"" + c.until.text + "\"";
+        return who + " not moved " + (c.until.above ? "> " : "< ") + bound.str() + " m from \"" +
+               c.until.text + "\"";
     }
     return who;
 }
 
 void Script::tap(Runtime& rt, const Object& o, const std::string& what) {
     // Through the pointer input, as a player's finger: hit-testing decides what takes it.
-    InputRouter* router = nullptr;
-    for (RuntimeSystem* s : rt.systems())
-        if ((router = dynamic_cast<InputRouter*>(s))) break;
+    InputRouter* router = routerOf(rt);
     glm::vec2 pixel{0.0f};
     if (!router) {
         logError(what + ": no pointer input to tap with");
@@ -252,16 +448,75 @@ void Script::tap(Runtime& rt, const Object& o, const std::string& what) {
     }
 }
 
+void Script::end(Runtime& rt) {
+    // Everything the script holds lets go (without the click a finished `hold` gives), its axes return to 0.
+    for (Hold& h : holds_)
+        if (Object* o = h.object.get()) setHeld(*o, false);
+    holds_.clear();
+    for (const std::string& axis : axesSet_)
+        rt.input().set(axis, 0.0f);
+    axesSet_.clear();
+    ended_ = true;
+}
+
+bool Script::runInput(Runtime& rt, const ScriptCommand& c) {
+    // The raw input of a recording, as the window would report it.
+    const bool raw = c.verb == "pointer" || c.verb == "pointer-cancel" || c.verb == "key" ||
+                     c.verb == "release-keys" || c.verb == "gamepad" || c.verb == "viewport";
+    if (!raw) return false;
+    InputRouter* router = routerOf(rt);
+    if (!router) {
+        logError("script line " + std::to_string(c.line) + ": no input router for " + c.verb);
+        return true;
+    }
+    const auto& n = c.numbers;
+    if (c.verb == "pointer") {
+        const int id = int(n[1]);
+        const glm::vec2 pixel{float(n[2]), float(n[3])};
+        if (c.args[0] == "down")
+            router->pointerDown(id, pixel);
+        else if (c.args[0] == "move")
+            router->pointerMove(id, pixel);
+        else
+            router->pointerUp(id, pixel);
+    } else if (c.verb == "pointer-cancel") {
+        router->cancelPointers();
+    } else if (c.verb == "key") {
+        if (c.args[0] == "down")
+            router->keyDown(keyOfWord(c.args[1]));
+        else
+            router->keyUp(keyOfWord(c.args[1]));
+    } else if (c.verb == "release-keys") {
+        router->releaseKeys();
+    } else if (c.verb == "gamepad") {
+        GamepadState pad;
+        pad.connected = c.args[0] == "on";
+        if (pad.connected) {
+            for (size_t i = 0; i < pad.buttons.size(); ++i)
+                pad.buttons[i] = c.args[1][i] == '1';
+            for (size_t i = 0; i < pad.axes.size(); ++i)
+                pad.axes[i] = float(n[i]);
+        }
+        router->setGamepad(pad);
+    } else {
+        router->setViewportSize({int(n[0]), int(n[1])});
+    }
+    return true;
+}
+
 void Script::run(Runtime& rt, const ScriptCommand& c) {
     const std::string where = "script line " + std::to_string(c.line) + ": ";
+    if (runInput(rt, c)) return;
     if (c.verb == "release") {
         // Lets go even when the control has been hidden meanwhile.
-        if (Object* o = findPath(rt, c.args[0])) setHeld(*o, false);
+        Object* o = find(rt, c.args[0]);
+        std::erase_if(holds_, [&](const Hold& h) { return h.object.get() == o || h.object.empty(); });
+        if (o) setHeld(*o, false);
         return;
     }
     if (c.verb == "click" || c.verb == "tap" || c.verb == "hold" || c.verb == "press" ||
         c.verb == "expect-active") {
-        Object* o = findPath(rt, c.args[0]);
+        Object* o = find(rt, c.args[0]);
         if (!o || !o->activeInHierarchy()) {
             logError(where + "\"" + c.args[0] + "\" is " + (o ? "inactive" : "missing"));
             return;
@@ -281,22 +536,40 @@ void Script::run(Runtime& rt, const ScriptCommand& c) {
             return;
         }
         setHeld(*o, true);
-        if (c.verb == "press") return; // held until a `release`
-        holds_.push_back({c.args[0], rt.time().unscaledTime + std::strtod(c.args[1].c_str(), nullptr)});
+        const double until = c.verb == "press" ? std::numeric_limits<double>::infinity()
+                                               : rt.time().unscaledTime + c.numbers[0];
+        holds_.push_back({o->handle(), until});
+        return;
+    }
+    if (c.verb == "remember" || c.verb == "position") {
+        Object* o = find(rt, c.args.back());
+        if (!o) {
+            logError(where + "\"" + c.args.back() + "\" is missing");
+            return;
+        }
+        const glm::vec3 p = o->transform().position();
+        if (c.verb == "remember")
+            marks_[c.args[0]] = p;
+        else if (rt.tracing())
+            rt.emit("physics", o->path(), "position", eventVector(p));
         return;
     }
     if (c.verb == "axis") {
-        rt.input().set(c.args[0], float(std::strtod(c.args[1].c_str(), nullptr)));
+        rt.input().set(c.args[0], float(c.numbers[0]));
+        if (std::find(axesSet_.begin(), axesSet_.end(), c.args[0]) == axesSet_.end())
+            axesSet_.push_back(c.args[0]);
     } else if (c.verb == "accel") {
-        rt.device().setAccelerometer({std::strtof(c.args[0].c_str(), nullptr),
-                                      std::strtof(c.args[1].c_str(), nullptr),
-                                      std::strtof(c.args[2].c_str(), nullptr)});
+        rt.device().setAccelerometer({float(c.numbers[0]), float(c.numbers[1]), float(c.numbers[2])});
+    } else if (c.verb == "frame-time") {
+        frameTime_ = c.numbers[0];
     } else if (c.verb == "background") {
         rt.setAppInBackground(true);
     } else if (c.verb == "foreground") {
         rt.setAppInBackground(false);
     } else if (c.verb == "quit") {
         rt.device().quit();
+    } else if (c.verb == "end") {
+        end(rt);
     } else if (c.verb == "log") {
         std::string text;
         for (auto& a : c.args)

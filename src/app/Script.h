@@ -1,39 +1,45 @@
-/// Script: timed input for headless runs, one command a line.
+/// Script: timed input for headless runs, one command a line. docs/scripts.md
+/// lists every command, what each logs when it cannot be carried out, and what
+/// the parser refuses. In short:
 ///
 ///     # comment
 ///     at 3.0 click Canvas/MainMenu/PlayButton      (absolute real seconds)
-///     after 0.5 click Canvas/ModePanel/Mode1       (seconds after the previous command)
-///     await 10 Canvas/LevelPanel                  (wait until the object is active, at most 10 s)
-///     await 5 Canvas/HUD inactive                 (... until it is inactive or gone)
-///     await 30 MissionBar/Percent text 25%        (... until its Text reads exactly "25%", shown)
-///     await 20 Loader z > 32.5                    (... until its world x, y or z is above / below)
-///     after 0.5 tap Canvas/MainMenu/PlayButton     (a pointer down and up at the middle of it,
-///                                                  through the input router's hit-testing)
-///     after 0 hold Canvas/Controls/Gas 2.5        (hold a pressable or button for 2.5 s)
-///     after 0 press Gas / after 5 release Gas     (hold until released)
-///     after 0 axis execArm 1                      (set a named input axis)
-///     after 0 accel 0.3 -0.9 0                    (accelerometer, g)
-///     after 1 background | foreground | quit
-///     after 0 expect-active Canvas/CompletePanel  (log an error if not active: scripts can check)
-///     repeat 3                                    (the lines up to the matching `end`, 3 times
-///     ...                                          over; blocks nest; `repeat 0` leaves them out)
-///     end
+///     after 0.5 tap Canvas/ModePanel/Mode1         (seconds after the previous command)
+///     frame 240 key down W                         (just before frame 240 runs; recordings use it)
+///     await 10 Canvas/LevelPanel                  (until the object is active, at most 10 s)
+///     after 0 remember start Loader               (its world position, for a later await)
+///     await 20 Loader moved > 5 from start        (until it is more than 5 m from there)
+///     after 30 end                                (let go of everything, end the run after this frame)
+///     repeat 3 ... end                            (a block, 3 times over)
 ///
-/// A path without "/" that names no root is looked up as an object name: the
-/// first active object of that name (depth first), else the first of any. A
-/// path that leads from no root, e.g. "Hand/Stone4", goes on in the same way
-/// from the objects named by its first part: the Stone4 in the Hand.
+/// Values are read whole and checked before the run starts: a line with an
+/// unknown command, a wrong number of words, a number that is not one, not
+/// finite or out of its range, an `at` or `frame` earlier than the one before
+/// it, or a `from NAME` that no earlier `remember` sets is refused with its line
+/// number and the reason, and the script does not run.
+///
+/// Object names: a path from a root ("Canvas/HUD/Gas"), a bare name (the first
+/// active object of that name, depth first, else the first of any), or a path
+/// from a name ("Hand/Stone4"). A name is looked up when first needed and then
+/// kept as a weak handle while its object lives and stays active, so waiting on
+/// a moving machine does not search the scene every frame.
 ///
 /// Commands run in the frame loop before the frame's tick, so they take effect
-/// in that frame. An `await` is tested once a frame (a position is met to within
-/// a frame's travel); one that times out logs an error and the script goes on.
-/// A click on a missing or inactive object logs an error.
+/// in that frame. An `await` is tested once a frame; one that times out logs an
+/// error and the script goes on. Main thread only.
 #pragma once
 
+#include "platform/core/Handle.h"
 #include "platform/core/Result.h"
+#include "platform/render/Keys.h"
 
+#include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include <glm/glm.hpp>
 
 namespace rc {
 class Runtime;
@@ -44,19 +50,20 @@ namespace rc::app {
 
 /// What an `await` waits for, on the object of its path.
 struct ScriptCondition {
-    enum class Kind { Active, Inactive, Text, Position } kind = Kind::Active;
+    enum class Kind { Active, Inactive, Text, Position, Moved } kind = Kind::Active;
     int axis = 0;       ///< Position: 0 x, 1 y, 2 z of the world position
-    bool above = false; ///< Position: `>` (else `<`)
-    double bound = 0.0; ///< Position: metres
-    std::string text;   ///< Text: the words of the command joined by single spaces
+    bool above = false; ///< Position, Moved: `>` (else `<`)
+    double bound = 0.0; ///< Position: metres; Moved: metres from the remembered position
+    std::string text;   ///< Text: the words of the command joined by single spaces; Moved: the name
 };
 
 struct ScriptCommand {
-    enum class When { At, After, Await } when = When::At;
-    double seconds = 0.0; ///< absolute time, delay, or await timeout
-    std::string verb;     ///< click, hold, press, release, axis, accel, background, foreground, quit,
-                          ///< expect-active, log, await
+    enum class When { At, After, Await, Frame } when = When::At;
+    double seconds = 0.0;          ///< absolute time, delay, or await timeout
+    int64_t frame = 0;             ///< Frame: the frame it runs before
+    std::string verb;              ///< the command word (see docs/scripts.md); "await" for awaits
     std::vector<std::string> args; ///< await: the object path alone
+    std::vector<double> numbers;   ///< the numeric arguments, read and checked by the parser
     ScriptCondition until;         ///< await: what it waits for
     int line = 0;
 };
@@ -65,34 +72,66 @@ class Script {
   public:
     static constexpr long kMaxRepeat = 1000;       ///< times one `repeat` may run its block
     static constexpr size_t kMaxCommands = 100000; ///< commands after the repeats are unrolled
+    static constexpr double kMaxSeconds = 86400.0; ///< any time or duration: at most a day
+    static constexpr int64_t kMaxFrame = 100000000;
+    static constexpr double kMaxFrameTime = 1.0;  ///< `frame-time`: above 0, at most a second
+    static constexpr double kMaxG = 16.0;         ///< `accel`: each axis within ±16 g
+    static constexpr double kMaxCoordinate = 1e5; ///< pointer pixels, positions and distances (metres)
+    static constexpr int kMaxPointer = 15;        ///< `pointer`: ids 0 to 15
+
+    /// Every command word, as docs/scripts.md lists them.
+    static const std::vector<std::string>& commandWords();
 
     static Status parse(const std::string& text, Script& out);
     static Status load(const std::string& path, Script& out);
 
     /// Makes relative times count from `now` (a script started in the middle of a run).
     void startAt(double now) { lastTime_ = now; }
-    /// Runs what is due at the runtime's current real time; call once before each tick.
+    /// Runs what is due at the runtime's current real time and frame; call once before each tick.
     void update(Runtime& runtime);
-    bool finished() const { return next_ >= commands_.size() && holds_.empty(); }
+    /// Every command has run and every timed `hold` is over (a `press` may still hold).
+    bool finished() const;
+    /// True once an `end` ran: the run ends after this frame.
+    bool ended() const { return ended_; }
+    /// The frame time a `frame-time` command set (headless runs use it for the following frames).
+    std::optional<double> frameTime() const { return frameTime_; }
     const std::vector<ScriptCommand>& commands() const { return commands_; }
+    /// How many times a name was searched for in the scene (the kept handles spare the rest).
+    size_t searches() const { return searches_; }
 
   private:
-    void run(Runtime& runtime, const ScriptCommand& c);
-    void tap(Runtime& runtime, const Object& element, const std::string& what);
-    static bool holds(Runtime& runtime, const ScriptCommand& c);
-    static std::string describe(const ScriptCommand& c);
     struct Hold {
-        std::string path;
-        double until;
+        Handle<Object> object;
+        double until; ///< real seconds; infinity for a `press`
     };
+    void run(Runtime& runtime, const ScriptCommand& c);
+    bool runInput(Runtime& runtime, const ScriptCommand& c);
+    void tap(Runtime& runtime, const Object& element, const std::string& what);
+    void end(Runtime& runtime);
+    bool holds(Runtime& runtime, const ScriptCommand& c);
+    std::string describe(const ScriptCommand& c) const;
+    /// The object of a path, through the kept handles (see above).
+    Object* find(Runtime& runtime, const std::string& path);
+
     std::vector<ScriptCommand> commands_;
     size_t next_ = 0;
     double lastTime_ = 0.0;
     double awaitStarted_ = -1.0;
     std::vector<Hold> holds_;
+    std::vector<std::string> axesSet_;
+    std::map<std::string, Handle<Object>> found_;
+    std::map<std::string, glm::vec3> marks_;
+    std::optional<double> frameTime_;
+    size_t searches_ = 0;
+    bool ended_ = false;
 };
 
-/// Finds an object by its path from the scene's roots.
+/// The word of a key in scripts ("W", "Space", "Num1", "F11"...); "Unknown" for none.
+const char* keyWord(Key key);
+/// The key of a word (Key::Unknown when there is none).
+Key keyOfWord(const std::string& word);
+
+/// Finds an object by its path from the scene's roots (searching every time).
 Object* findPath(Runtime& runtime, const std::string& path);
 
 } // namespace rc::app

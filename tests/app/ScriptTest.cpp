@@ -7,10 +7,12 @@
 #include "platform/core/Runtime.h"
 #include "platform/ui/Widgets.h"
 
+#include "support/DocTable.h"
 #include "support/RuntimeTestContext.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,20 @@ std::vector<std::string> logged(const Script& s) {
     for (const auto& c : s.commands())
         if (c.verb == "log") out.push_back(c.args[0]);
     return out;
+}
+
+/// A script text and the start of the message it is refused with.
+struct Refusal {
+    const char* text;
+    const char* error;
+};
+template <size_t N> void expectRefused(const Refusal (&cases)[N]) {
+    for (const Refusal& c : cases) {
+        Script s;
+        rc::Status st = Script::parse(c.text, s);
+        ASSERT_FALSE(st) << c.text;
+        EXPECT_NE(st.error.find(c.error), std::string::npos) << c.text << " gave: " << st.error;
+    }
 }
 
 struct ScriptRun : ::testing::Test {
@@ -80,11 +96,7 @@ TEST(ScriptParse, RepeatBlocksUnrollInOrderAndNest) {
 }
 
 TEST(ScriptParse, BadBlocksAndConditionsNameTheirLine) {
-    struct Case {
-        const char* text;
-        const char* error;
-    };
-    const Case cases[] = {
+    const Refusal cases[] = {
         {"end", "line 1: end without repeat"},
         {"after 0 log a\nrepeat 2\nafter 0 log a", "line 2: repeat without end"},
         {"repeat\nend", "line 1: repeat <times"},
@@ -96,17 +108,12 @@ TEST(ScriptParse, BadBlocksAndConditionsNameTheirLine) {
         {"await 5 Loader z >", "line 1: await <timeout> <object path>"},
         {"await 5 Loader w > 3", "line 1: await <timeout> <object path>"},
         {"await 5 Loader z = 3", "line 1: await <timeout> <object path>"},
-        {"await 5 Loader z > far", "line 1: bad number \"far\""},
+        {"await 5 Loader z > far", "line 1: position \"far\" is not a number"},
         {"await 5 Loader text", "line 1: await <timeout> <object path>"},
         {"await 5 Loader inactive now", "line 1: await <timeout> <object path>"},
         {"await 5 Loader Hand", "line 1: await <timeout> <object path>"},
     };
-    for (const Case& c : cases) {
-        Script s;
-        rc::Status st = Script::parse(c.text, s);
-        ASSERT_FALSE(st) << c.text;
-        EXPECT_NE(st.error.find(c.error), std::string::npos) << c.text << " gave: " << st.error;
-    }
+    expectRefused(cases);
 }
 
 TEST_F(ScriptRun, PositionAwaitEndsInTheFirstFrameThePositionIsPast) {
@@ -217,4 +224,128 @@ TEST_F(ScriptRun, RepeatedCommandsKeepTheirSpacing) {
     ASSERT_EQ(at.size(), 3u);
     EXPECT_NEAR(at[1] - at[0], 0.5, 1.0 / 60.0 + 1e-9);
     EXPECT_NEAR(at[2] - at[1], 0.5, 1.0 / 60.0 + 1e-9);
+}
+
+TEST(ScriptParse, BadValuesAndTimesAreRefusedWithTheirLineAndReason) {
+    const Refusal cases[] = {
+        {"after 1e308 quit", "line 1: seconds 1e308 is out of range (0 to 86400)"},
+        {"after inf quit", "line 1: seconds \"inf\" is not finite"},
+        {"at nan quit", "line 1: seconds \"nan\" is not finite"},
+        {"after 2s quit", "line 1: seconds \"2s\" is not a number"},
+        {"after -1 quit", "line 1: seconds -1 is out of range"},
+        {"after 0 hold Gas 1e308", "line 1: hold seconds 1e308 is out of range"},
+        {"after 0 hold Gas long", "line 1: hold seconds \"long\" is not a number"},
+        {"after 0 axis steer full", "line 1: axis value \"full\" is not a number"},
+        {"after 0 axis steer 2", "line 1: axis value 2 is out of range (-1 to 1)"},
+        {"after 0 accel 0 x 0", "line 1: acceleration (g) \"x\" is not a number"},
+        {"after 0 frame-time 0", "line 1: frame time must be above 0"},
+        {"after 0 pointer down 1.5 10 10", "line 1: pointer id 1.5 is not a whole number"},
+        {"after 0 pointer press 0 10 10", "line 1: pointer down|move|up"},
+        {"after 0 key down Meta", "line 1: unknown key \"Meta\""},
+        {"after 0 gamepad on 0101 0 0 0 0 0 0", "line 1: gamepad off | gamepad on <15 digits"},
+        {"after 0 gamepad on 000000000000000 0 0 0 0 0 2", "line 1: gamepad axis 2 is out of range"},
+        {"after 0 jump Loader", "line 1: unknown command \"jump\""},
+        {"after 0 click", "line 1: click takes 1 argument(s), not 0"},
+        {"after 0 hold Gas", "line 1: hold takes 2 argument(s), not 1"},
+        {"after 0 log a\nsoon 1 quit", "line 2: a command starts with at, after, frame or await"},
+        {"at 5 log a\nat 4 log b", "line 2: at 4 comes before the at of line 1 (times go backwards)"},
+        {"frame 10 log a\nframe 9 log b",
+         "line 2: frame 9 comes before frame 10 of line 1 (times go backwards)"},
+        {"frame 0 log a", "line 1: frame 0 is out of range"},
+        {"frame 2.5 log a", "line 1: frame 2.5 is not a whole number"},
+        {"await 5 Loader moved > 5 from start", "line 1: no \"remember start ...\" before this line"},
+        {"after 0 remember start Loader\nawait 5 Loader moved > far from start",
+         "line 2: distance \"far\" is not a number"},
+        {"end", "line 1: end without repeat (to end the run: after <seconds> end)"},
+    };
+    expectRefused(cases);
+    Script good;
+    EXPECT_TRUE(Script::parse("at 1 log a\nafter 0.5 log b\nat 1 log c\nframe 3 log d\nframe 3 log e\n"
+                              "after 0 axis steer -1\nafter 0 hold Gas 86400\nafter 0 remember here Loader\n"
+                              "await 1 Loader moved < 0.5 from here\nafter 0 gamepad off\nafter 0 end\n",
+                              good));
+}
+
+TEST(ScriptDoc, TheDocumentListsEveryCommand) {
+    const auto documented =
+        rc::test::docTableFirstWords(std::string(RC_SOURCE_DIR) + "/docs/scripts.md", "## Commands");
+    EXPECT_EQ(documented, Script::commandWords());
+}
+
+TEST_F(ScriptRun, EndLetsGoOfEverythingHeldAndEndsTheScriptAtItsMoment) {
+    rc::Object& gas = ctx.scene().createObject("Gas");
+    auto* button = gas.addComponent<rc::Button>();
+    rc::Object& brake = ctx.scene().createObject("Brake");
+    auto* brakeButton = brake.addComponent<rc::Button>();
+    load(
+        "after 0 press Gas\nafter 0 hold Brake 10\nafter 0 axis steer 0.5\nafter 1 end\nafter 0 log never\n");
+    int frames = 0;
+    bool heldBeforeEnd = false;
+    play(5.0, [&] {
+        ++frames;
+        if (!script.ended()) heldBeforeEnd = button->pressed() && brakeButton->pressed();
+    });
+    EXPECT_TRUE(heldBeforeEnd);
+    EXPECT_TRUE(script.ended());
+    EXPECT_TRUE(script.finished());
+    EXPECT_FALSE(button->pressed());
+    EXPECT_FALSE(brakeButton->pressed());
+    EXPECT_EQ(ctx.runtime().input().get("steer"), 0.0f);
+    EXPECT_EQ(frames, 61) << "one second of frames, then the end";
+    EXPECT_FALSE(ctx.logged("script: never"));
+    EXPECT_EQ(errors(), 0);
+}
+
+TEST_F(ScriptRun, MovedAwaitComparesWithThePositionRememberedEarlier) {
+    rc::Object& loader = ctx.scene().createObject("Loader");
+    loader.transform().setPosition({10.0f, 0.0f, 0.0f});
+    load("after 0 remember start Loader\nawait 10 Loader moved > 5 from start\nafter 0 log far\n"
+         "after 0 remember there Loader\nawait 10 Loader moved < 1 from start\nafter 0 log back\n");
+    std::vector<float> loggedAt;
+    int frame = 0;
+    play(
+        10.0,
+        [&] {
+            // Out along x by 0.5 m a frame for 20 frames, then back.
+            const float step = ++frame <= 20 ? 0.5f : -0.5f;
+            loader.transform().setPosition(loader.transform().position() + glm::vec3(step, 0.0f, 0.0f));
+        },
+        [&] {
+            if (size_t(ctx.log().count("script: far") + ctx.log().count("script: back")) > loggedAt.size())
+                loggedAt.push_back(loader.transform().position().x);
+        });
+    // Remembered at 10.5 (after the first step): more than 5 m out at 16, less than 1 m back at 11.
+    EXPECT_EQ(loggedAt, (std::vector<float>{16.0f, 11.0f}));
+    EXPECT_EQ(errors(), 0);
+}
+
+TEST_F(ScriptRun, ANameIsSearchedForOnceWhileItsObjectLivesAndAgainWhenItIsGone) {
+    rc::Object* loader = &ctx.scene().createObject("Loader");
+    ctx.scene().createObject("Arm", loader);
+    load("await 1 Arm z > 100\nafter 0 log next\nawait 1 Loader/Arm z > 100\n");
+    struct Seen {
+        int64_t frame;
+        size_t searches;
+    };
+    std::vector<Seen> seen;
+    play(
+        2.5,
+        [&] {
+            if (ctx.time().frameCount == 90) {
+                ctx.scene().destroy(*loader); // gone at the end of this frame
+                loader = &ctx.scene().createObject("Loader");
+                ctx.scene().createObject("Arm", loader);
+            }
+        },
+        [&] {
+            seen.push_back({ctx.time().frameCount, script.searches()});
+        });
+    ASSERT_GE(seen.size(), 120u);
+    EXPECT_EQ(seen[0].searches, 1u) << "found in the first frame";
+    EXPECT_EQ(seen[59].searches, 1u) << "and kept for the whole await";
+    EXPECT_EQ(seen[61].searches, 2u) << "a new path is a new search";
+    EXPECT_EQ(seen[89].searches, 2u);
+    EXPECT_EQ(seen[91].searches, 3u) << "the kept arm is gone: searched once again";
+    EXPECT_EQ(seen.back().searches, 3u);
+    EXPECT_EQ(errors(), 2) << "both awaits time out";
 }

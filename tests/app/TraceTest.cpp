@@ -6,6 +6,7 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Widgets.h"
 
+#include "support/DocTable.h"
 #include "support/RuntimeTestContext.h"
 
 #include <gtest/gtest.h>
@@ -49,17 +50,8 @@ struct TraceRun : ::testing::Test {
 } // namespace
 
 TEST(TraceDoc, CategoriesOfTheDocumentAreThoseOfTheCode) {
-    std::ifstream in(std::string(RC_SOURCE_DIR) + "/docs/trace.md");
-    ASSERT_TRUE(in);
-    // The first cell of each row of the table under "## Categories".
-    std::vector<std::string> documented;
-    bool inSection = false;
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("## ", 0) == 0) inSection = line == "## Categories";
-        if (!inSection || line.rfind("| ", 0) != 0 || line.rfind("| ---", 0) == 0) continue;
-        const std::string cell = line.substr(2, line.find(" |", 2) - 2);
-        if (cell != "category") documented.push_back(cell);
-    }
+    const auto documented =
+        rc::test::docTableFirstWords(std::string(RC_SOURCE_DIR) + "/docs/trace.md", "## Categories");
     std::vector<std::string> code;
     for (const auto& c : Trace::kCategories)
         code.push_back(c.name);
