@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -110,3 +111,118 @@ TEST(Autopilot, CompletingTheLastUnlockedLevelUnlocksTheNextInTheStore) {
     EXPECT_EQ(run.store["level"]["int"], 9);
     EXPECT_EQ(run.store["levelUnlock"]["int"], 10);
 }
+
+// Each level played by the autopilot, read back from the trace's "ui", "flow" and
+// "button" lines: the level's one progress display rises step by step with the
+// work and is full when the level completes (the completion comes from the work,
+// not from a drive past a line), and no other bar of the level shows meanwhile.
+namespace {
+
+struct LevelRun {
+    int exitCode = -1;
+    std::vector<nlohmann::json> lines; ///< the trace, in order
+};
+
+LevelRun runLevel(int level) {
+    LevelRun run;
+    const auto dir = rc::test::RuntimeTestContext::makeTempDir("level" + std::to_string(level));
+    const std::string cmd = std::string(ROADCREW_BIN) + " --headless --quiet --autopilot --levels " +
+                            std::to_string(level) + " --data-dir " + (dir / "data").string() + " --trace " +
+                            (dir / "trace.jsonl").string() + " --trace-events flow,ui,button >" +
+                            (dir / "out.txt").string() + " 2>&1";
+    run.exitCode = rc::test::runCommand(cmd);
+    std::istringstream trace(readFile(dir / "trace.jsonl"));
+    for (std::string line; std::getline(trace, line);) {
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        if (!j.is_discarded()) run.lines.push_back(std::move(j));
+    }
+    std::filesystem::remove_all(dir);
+    return run;
+}
+
+bool endsWith(const std::string& s, const std::string& tail) {
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+struct LevelCase {
+    int level;
+    const char* bar;      ///< the end of the path of the level's progress fill ("" when it has none)
+    int steps;            ///< at least this many fill values between empty and full
+    const char* lastWork; ///< the end of the path of a button that must be pressed before completion
+};
+
+const LevelCase kLevels[] = {
+    {1, "DrillBar/Fill", 6, "DrillButton"},  // 12 strokes of the bit
+    {2, "MissionBar/Fill", 20, "BladeDown"}, // 50 stones under the roller drum
+    {3, "MissionBar/Fill", 20, ""},          // 50 ridges under the drag
+    {4, "MissionBar/Fill", 20, ""},          // 100 stones in the blade
+    {5, "", 0, "Raise"},                     // one load, tipped over the spot
+    {6, "MissionBar/Fill", 15, "Raise"},     // 54 pieces onto the bed
+    {7, "MissionBar/Fill", 20, ""},          // 50 boulders in the bucket
+    {8, "MissionBar/Fill", 3, ""},           // 4 stones into the crusher
+    {9, "MissionBar/Fill", 20, ""},          // 100 patches under the drum
+    {10, "MissionBar/Fill", 20, "SprayOn"},  // 50 dust patches under the spray
+};
+
+class LevelProgress : public testing::TestWithParam<LevelCase> {};
+
+TEST_P(LevelProgress, RisesWithTheWorkAndIsFullWhenTheLevelCompletes) {
+    const LevelCase c = GetParam();
+    const LevelRun run = runLevel(c.level);
+    EXPECT_EQ(run.exitCode, 0);
+
+    double completedAt = -1.0, workAt = -1.0, levelStart = -1.0;
+    int completedFrame = 0;
+    std::vector<double> fills; // the level's bar, in order, up to the completion
+    double fullAt = -1.0;
+    std::set<std::string> otherBars;
+    for (const nlohmann::json& j : run.lines) {
+        const std::string kind = j.value("kind", ""), subject = j.value("subject", "");
+        const double t = j.value("game", 0.0);
+        if (kind == "button" && endsWith(subject, "Briefing/OkButton") && levelStart < 0) levelStart = t;
+        if (kind == "flow" && subject == "LevelComplete" && j.value("detail", "") == "first") {
+            EXPECT_EQ(j.value("value", 0), c.level);
+            completedAt = t;
+            completedFrame = j.value("frame", 0);
+        }
+        // The displays are written at the end of a frame: those of the completing frame count.
+        if ((completedAt >= 0.0 && j.value("frame", 0) > completedFrame) || levelStart < 0.0) continue;
+        if (kind == "button" && *c.lastWork && endsWith(subject, c.lastWork)) workAt = t;
+        if (kind != "ui" || j.value("detail", "") != "fill" || !endsWith(subject, "Bar/Fill")) continue;
+        if (*c.bar && endsWith(subject, c.bar)) {
+            fills.push_back(j.value("value", 0.0));
+            if (fills.back() >= 0.99 && fullAt < 0.0) fullAt = t;
+        } else if (j.value("value", 0.0) > 0.0) {
+            otherBars.insert(subject);
+        }
+    }
+    ASSERT_GE(completedAt, 0.0) << "level " << c.level << " did not complete";
+    EXPECT_TRUE(otherBars.empty()) << "a second bar moved: " << *otherBars.begin();
+    if (*c.lastWork) {
+        EXPECT_GE(workAt, 0.0) << c.lastWork << " was never pressed";
+        EXPECT_LT(workAt, completedAt);
+    }
+    if (!*c.bar) {
+        // A single task unit: the completion follows the work button within its motion (the body's raise).
+        EXPECT_LT(completedAt - workAt, 3.0);
+        return;
+    }
+    // Rising, never falling, through many values between empty and full, then full at the completion.
+    int between = 0;
+    for (size_t i = 0; i < fills.size(); ++i) {
+        if (i > 0) {
+            EXPECT_GE(fills[i], fills[i - 1]) << "the bar fell at step " << i;
+        }
+        if (fills[i] > 0.0 && fills[i] < 0.99) ++between;
+    }
+    EXPECT_GE(between, c.steps) << "fills seen: " << fills.size();
+    ASSERT_GE(fullAt, 0.0) << "the bar was not full when the level completed";
+    EXPECT_LE(fullAt, completedAt + 0.15) << "the completion came before the work was done";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, LevelProgress, testing::ValuesIn(kLevels),
+                         [](const testing::TestParamInfo<LevelCase>& param) {
+                             return "Level" + std::to_string(param.param.level);
+                         });
+
+} // namespace
