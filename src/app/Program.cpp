@@ -23,6 +23,8 @@
 #include "platform/render/OffscreenSurface.h"
 #include "platform/render/Window.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -58,6 +60,10 @@ Program::Program(Options options) : options_(std::move(options)) {
     installMachineFlowHooks(*runtime_);
 #endif
     services_ = std::make_unique<Services>(*runtime_, settings.contentDir, settings.dataDir);
+    runtime_->scenes().setFailureHandler([this](const std::string& scene, const std::string& error) {
+        failedScene_ = scene;
+        notice_ = "Scene \"" + scene + "\" failed to load:\n" + wrapLines(error, 90);
+    });
     // Pointer and key input, also headless, where scripts tap through it.
     input_ = std::make_unique<InputRouter>(*runtime_);
     input_->setViewportSize({options_.width, options_.height});
@@ -109,6 +115,9 @@ bool Program::start() {
 bool Program::shouldStop() const {
     if (runtime_->device().quitRequested()) return true;
     if (hasScript_ && script_.ended()) return true; // the frame of its `end` has run
+    // Headless, a scene that failed to load ends the run (exit code 1); a window shows the error and plays
+    // on.
+    if (!failedScene_.empty() && !window_ && notice_.empty()) return true;
     if (!options_.screenshots.empty() && shotsTaken_ == options_.screenshots.size()) return true;
     if (screenshotFailed_) return true;
     const double now = runtime_->time().unscaledTime;
@@ -169,7 +178,40 @@ bool Program::shotDue(const ScreenshotRequest& shot) const {
     return false;
 }
 
+std::string Program::wrapLines(const std::string& text, size_t width) {
+    std::string out;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        out += text[i];
+        if (out.size() - lineStart >= width) {
+            const size_t space = out.rfind(' ');
+            const size_t cut = space != std::string::npos && space > lineStart ? space : out.size();
+            out.insert(cut, "\n");
+            if (cut < out.size() - 1 && out[cut + 1] == ' ') out.erase(cut + 1, 1);
+            lineStart = cut + 1;
+        }
+    }
+    return out;
+}
+
+void Program::showNotice() {
+    if (notice_.empty() || runtime_->scenes().loadPending()) return;
+    // The error over the scene that came back, from the content's notice piece.
+    nlohmann::json doc;
+    doc["objects"] = nlohmann::json::array();
+    doc["objects"].push_back(
+        {{"include", "pieces/error_notice.json"},
+         {"overrides", {{"Panel/Box/Message", {{"components", {{"Text", {{"text", notice_}}}}}}}}}});
+    if (Status s = runtime_->scenes().addContent(doc.dump(), "(error notice)"); !s) {
+        logError("the error notice could not be shown: " + s.error);
+    } else {
+        logInfo("error notice shown over scene \"" + runtime_->scene().name() + "\"");
+    }
+    notice_.clear();
+}
+
 void Program::afterFrame() {
+    showNotice();
     if (screenshotFailed_) return;
     if (completeShownAt_ < 0.0 && wantsCompleteShot_) {
         const Object* panel = findPath(*runtime_, kCompletePanel);
@@ -283,6 +325,10 @@ int Program::endLoop() {
 }
 
 int Program::exitCode() const {
+    if (!failedScene_.empty()) {
+        logError("the run ended after scene \"" + failedScene_ + "\" failed to load");
+        return 1;
+    }
     if (!options_.screenshots.empty()) {
         if (screenshotFailed_) return 1;
         bool missing = false;

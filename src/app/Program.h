@@ -15,6 +15,10 @@
 /// (a game time, the mission bar half full, or the completion panel shown for
 /// half a second) and prints "screenshot: FILE"; the run ends once every one is
 /// written. A moment that never comes is an error (exit code 1).
+///
+/// A scene that fails to load after start brings the last good scene back
+/// (SceneManager) with an error notice over it (content/pieces/error_notice.json);
+/// headless, the run then ends with exit code 1.
 /// The sandbox's ads are drawn and take their input through an AdOverlay; in a window
 /// the consent form waits for the player's choice.
 /// The renderer, input router and surface are destroyed before the runtime.
@@ -109,6 +113,11 @@ class Program {
     double completeShownAt_ = -1.0;        ///< game time the completion panel first showed
     std::unique_ptr<AdOverlay> adOverlay_; ///< the drawn test ads, when the run has ads
     bool screenshotFailed_ = false;
+    /// A scene that failed to load after start: its name, and the notice still to show.
+    std::string failedScene_;
+    std::string notice_;
+    void showNotice();
+    static std::string wrapLines(const std::string& text, size_t width);
 };
 
 } // namespace rc::app

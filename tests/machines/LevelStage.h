@@ -54,7 +54,7 @@ struct LevelStage {
             {"name": "Environment", "id": "environment"},
             {"name": "LevelNumber", "id": "levelNumber", "components": [{"type": "Text"}]},
             {"name": "Music", "id": "music", "components": [{"type": "AudioSource", "fields": {"clip": "music"}}]},
-            {"name": "Cheer", "id": "cheer", "components": [{"type": "AudioSource", "fields": {"clip": "cheer"}}]},
+            {"name": "Cheer", "id": "cheer", "components": [{"type": "AudioSource", "fields": {"clip": "levelComplete"}}]},
             {"name": "LevelManager", "id": "lm", "components": [{"type": "LevelManager", "fields": {
               "envirnment": {"ref": "environment"}, "Levels": [{"ref": "level"}],
               "levelNumber": {"ref": "levelNumber"}}}]},

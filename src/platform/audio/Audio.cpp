@@ -1,6 +1,7 @@
 #include "platform/audio/Audio.h"
 
 #include "platform/audio/AnimationSound.h"
+#include "platform/audio/OpenAlClips.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/TypeBuilder.h"
@@ -169,7 +170,15 @@ void AudioSource::advance(float realSeconds, bool paused) {
 }
 
 void AudioSource::describe(TypeBuilder<AudioSource>& t) {
-    t.field("clip", &AudioSource::clip);
+    // A clip name the game has no sound for is a content error, named at load.
+    t.custom("clip", [](AudioSource& a, const nlohmann::json& j, LoadContext& ctx) {
+        std::string name;
+        if (Status s = FieldCodec<std::string>::read(j, name, ctx); !s) return s;
+        if (!name.empty() && OpenAlClips::resolve(name).empty())
+            return Status::failure("unknown sound clip \"" + name + "\" (see OpenAlClips.h for the names)");
+        a.clip = name;
+        return Status{};
+    });
     t.field("volume", &AudioSource::volume);
     t.field("pitch", &AudioSource::pitch);
     t.field("loop", &AudioSource::loop);

@@ -1,6 +1,7 @@
 #include "platform/core/SceneLoader.h"
 
 #include "platform/core/Component.h"
+#include "platform/core/ContentPath.h"
 #include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -15,6 +16,7 @@
 #include <vector>
 
 using nlohmann::json;
+namespace fs = std::filesystem;
 
 namespace rc {
 
@@ -210,15 +212,14 @@ class Loader final : public LoadContext {
     Status buildInclude(const json& j, Object* parent, int depth) {
         if (!j["include"].is_string()) return fail("include", "expected a file name");
         const std::string file = j["include"].get<std::string>();
-        if (file.find("..") != std::string::npos || (!file.empty() && file[0] == '/'))
-            return fail("include", "include paths stay inside the content folder: \"" + file + "\"");
+        fs::path where;
+        if (Status s = resolveContentPath(contentDir_, file, where); !s) return fail("include", s.error);
         for (auto& f : includeStack_)
             if (f == file) return fail("include", "include cycle through \"" + file + "\"");
         if (int(includeStack_.size()) >= SceneLoader::kMaxIncludeDepth)
             return fail("include", "includes nest too deep");
         std::string text;
-        if (Status s = readFileText(contentDir_ / file, text); !s)
-            return fail("include", "\"" + file + "\": " + s.error);
+        if (Status s = readFileText(where, text); !s) return fail("include", "\"" + file + "\": " + s.error);
         json piece;
         if (Status s = parseJson(text, piece); !s) return Status::failure(file + ": " + s.error);
         if (!piece.is_object() || !piece.contains("object") || !piece["object"].is_object())
@@ -402,7 +403,9 @@ SceneLoader::SceneLoader(const TypeRegistry& registry, std::filesystem::path con
 
 Status SceneLoader::loadFile(const std::string& file, Scene& scene, Object& holder) {
     std::string text;
-    if (Status s = readFileText(contentDir_ / file, text); !s) return Status::failure(file + ": " + s.error);
+    fs::path where;
+    if (Status s = resolveContentPath(contentDir_, file, where); !s) return Status::failure(s.error);
+    if (Status s = readFileText(where, text); !s) return Status::failure(file + ": " + s.error);
     return loadText(text, file, scene, holder);
 }
 

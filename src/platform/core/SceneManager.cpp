@@ -1,5 +1,7 @@
 #include "platform/core/SceneManager.h"
 
+#include "platform/core/ContentPath.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
@@ -17,21 +19,26 @@ SceneManager::SceneManager(Runtime& runtime) : runtime_(runtime) {}
 SceneManager::~SceneManager() = default;
 
 Status SceneManager::loadBuildList(const std::filesystem::path& file) {
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) return Status::failure(file.string() + ": cannot open file");
     std::ostringstream ss;
     ss << in.rdbuf();
-    const std::string text = ss.str();
-    auto doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array())
-        return Status::failure(file.string() + ": expected {\"scenes\": [{\"name\": ..., \"file\": ...}]}");
+    nlohmann::json doc;
+    if (Status s = parseJsonText(ss.str(), doc); !s) return Status::failure(file.string() + ": " + s.error);
+    if (!doc.is_object() || !doc.contains("scenes") || !doc["scenes"].is_array() || doc["scenes"].empty())
+        return Status::failure(file.string() +
+                               ": expected {\"scenes\": [{\"name\": ..., \"file\": ...}, ...]}");
     std::vector<SceneEntry> list;
     for (auto& e : doc["scenes"]) {
+        const std::string at = file.string() + ": scenes[" + std::to_string(list.size()) + "]";
         if (!e.is_object() || !e.contains("name") || !e["name"].is_string() || !e.contains("file") ||
             !e["file"].is_string())
-            return Status::failure(file.string() + ": scenes[" + std::to_string(list.size()) +
-                                   "]: needs \"name\" and \"file\" strings");
-        list.push_back({e["name"].get<std::string>(), e["file"].get<std::string>(), {}});
+            return Status::failure(at + ": needs \"name\" and \"file\" strings");
+        const std::string sceneFile = e["file"].get<std::string>();
+        std::filesystem::path where;
+        if (Status s = resolveContentPath(runtime_.settings().contentDir, sceneFile, where); !s)
+            return Status::failure(at + ".file: " + s.error);
+        list.push_back({e["name"].get<std::string>(), sceneFile, {}});
     }
     entries_ = std::move(list);
     return {};
@@ -118,6 +125,35 @@ Status SceneManager::loadNow(int buildIndex) {
     return build(buildIndex);
 }
 
+void SceneManager::onFailure(int index, const std::string& error) {
+    const std::string& name = entries_[size_t(index)].name;
+    // A scene that fails while another is live: the last good scene comes back
+    // from its file, once per failing scene (so a scene whose only way on is
+    // the failing one does not load it again and again).
+    if (lastGood_ >= 0 && lastGood_ != index && returnedFrom_.insert(index).second) {
+        logInfo("returning to scene \"" + entries_[size_t(lastGood_)].name + "\"");
+        pendingIndex_ = lastGood_;
+    }
+    if (failureHandler_) failureHandler_(name, error);
+}
+
+Status SceneManager::addContent(std::string_view text, const std::string& name) {
+    Scene& scene = runtime_.scene();
+    Object& holder = scene.createInactiveObject("__adding__");
+    SceneLoader loader(runtime_.types(), runtime_.settings().contentDir);
+    building_ = true;
+    Status s = loader.loadText(text, name, scene, holder);
+    building_ = false;
+    if (s) {
+        const auto roots = holder.children();
+        for (auto& r : roots)
+            r->setParent(nullptr, false);
+    }
+    scene.destroy(holder);
+    scene.flushDestroys();
+    return s;
+}
+
 Status SceneManager::build(int index) {
     const SceneEntry& entry = entries_[size_t(index)];
     Scene& scene = runtime_.scene();
@@ -139,8 +175,10 @@ Status SceneManager::build(int index) {
         traceScene(index, "failed");
         scene.destroy(holder);
         scene.flushDestroys();
+        onFailure(index, s.error);
         return s;
     }
+    lastGood_ = index;
     runtime_.notifySceneUnloading();
     // Keep the holder while the old content goes away.
     scene.keepAcrossLoads(holder);
@@ -149,7 +187,8 @@ Status SceneManager::build(int index) {
     traceScene(index, "loaded");
     // Move the new roots out of the holder; each goes live as it becomes a root.
     const auto roots = holder.children();
-    for (auto& r : roots) r->setParent(nullptr, false);
+    for (auto& r : roots)
+        r->setParent(nullptr, false);
     scene.destroy(holder);
     scene.flushDestroys();
     runtime_.notifySceneLoaded();

@@ -11,8 +11,16 @@
 /// `allowSceneActivation` is false it holds there. Once allowed, the switch
 /// happens at the start of the next frame, progress reads 1 and `isDone` true.
 ///
+/// The build list's files must lie inside the content folder (see ContentPath);
+/// a list naming one outside, or none, is refused when read.
+///
 /// A scene that fails to load (missing or bad file) is reported in the log
-/// with the file, object path and field; the current content then stays.
+/// with the file, object path and field, and to the failure handler; the
+/// current content stays. When that happens to a later load, the last scene
+/// that loaded comes back from its file at the next frame (once per failing
+/// scene, so a scene whose only way on is the failing one is not reloaded in a
+/// loop). `addContent` builds more objects from scene-file text into the live
+/// scene (the program's error notice).
 ///
 /// Traces: category "scene", the scene's name as subject, the build position as
 /// value, and as detail "request" / "request-async" (asked for), "start" (its
@@ -24,6 +32,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,13 +44,13 @@ class Scene;
 
 struct SceneEntry {
     std::string name;
-    std::string file;                               ///< relative to the content folder
+    std::string file;                                    ///< relative to the content folder
     std::function<Status(Scene&, Object& holder)> build; ///< builds content under `holder` instead of a file
 };
 
 /// The handle of an asynchronous load.
 struct AsyncLoad {
-    float progress = 0.0f;           ///< 0 .. 0.9 while loading, 1 when done
+    float progress = 0.0f; ///< 0 .. 0.9 while loading, 1 when done
     bool allowSceneActivation = true;
     bool isDone = false;
     bool failed = false;
@@ -75,9 +84,18 @@ class SceneManager {
     /// Frame step 1: applies a requested change; advances asynchronous loads.
     void applyPending();
 
+    /// Called after a scene failed to load: (scene name, the one-line error).
+    using FailureHandler = std::function<void(const std::string& scene, const std::string& error)>;
+    void setFailureHandler(FailureHandler handler) { failureHandler_ = std::move(handler); }
+    /// Position of the scene that last loaded (-1: none yet).
+    int lastGoodIndex() const { return lastGood_; }
+    /// Adds the roots of a scene-file text to the live scene; `name` stands for the file in errors.
+    Status addContent(std::string_view text, const std::string& name);
+
   private:
     Status build(int buildIndex);
     void traceScene(int buildIndex, std::string_view what);
+    void onFailure(int index, const std::string& error);
 
     Runtime& runtime_;
     std::vector<SceneEntry> entries_;
@@ -87,6 +105,9 @@ class SceneManager {
     int asyncFramesDone_ = 0;
     int asyncFrames_ = 6;
     bool building_ = false;
+    int lastGood_ = -1;
+    std::set<int> returnedFrom_;
+    FailureHandler failureHandler_;
 };
 
 } // namespace rc

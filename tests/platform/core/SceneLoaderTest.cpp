@@ -1,6 +1,7 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/core/TypeBuilder.h"
 
+#include "support/NestedScene.h"
 #include "support/RuntimeTestContext.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,10 @@ TEST_F(LoaderFixture, BadFilesFailWithFileObjectPathAndField) {
         {R"({"objects": [{"name": "A", "position": [1, 2]}]})", "test.json: A: position: expected [x, y, z]"},
         {R"({"objects": [{"name": "A", "colour": 1}]})", "test.json: A: unknown key \"colour\""},
         {R"([1, 2])", "must be a JSON object"},
-        {R"({"objects": [{"include": "../secret.json"}]})", "include paths stay inside the content folder"},
+        {R"({"objects": [{"include": "../secret.json"}]})",
+         "test.json: (top): include: \"../secret.json\" goes up with \"..\" (files stay inside the content "
+         "folder)"},
+        {R"({"objects": [{"include": "/etc/passwd"}]})", "\"/etc/passwd\" is an absolute path"},
     };
     for (const Case& c : cases) {
         Status s = load(c.text);
@@ -188,22 +192,8 @@ TEST_F(LoaderFixture, NumbersMustFitTheirFieldAndSayWhereTheyAre) {
 
 TEST_F(LoaderFixture, DeepNestingIsRefusedWhileReading) {
     const std::string deepArray = std::string(50000, '[') + std::string(50000, ']');
-    const std::string deepObjects = [] {
-        std::string t = R"({"objects": [)";
-        for (int i = 0; i < 50000; ++i)
-            t += R"({"name": "n", "children": [)";
-        for (int i = 0; i < 50000; ++i)
-            t += "]}";
-        return t + "]}";
-    }();
-    const std::string justTooManyObjects = [] {
-        std::string t = R"({"objects": [)";
-        for (int i = 0; i <= SceneLoader::kMaxObjectDepth + 1; ++i)
-            t += R"({"name": "n", "children": [)";
-        for (int i = 0; i <= SceneLoader::kMaxObjectDepth + 1; ++i)
-            t += "]}";
-        return t + "]}";
-    }();
+    const std::string deepObjects = nestedScene(50000);
+    const std::string justTooManyObjects = nestedScene(SceneLoader::kMaxObjectDepth + 2);
     struct Case {
         std::string text;
         const char* expected;
@@ -262,6 +252,40 @@ TEST_F(LoaderFixture, IncludeCyclesAndMissingPiecesAreErrors) {
     EXPECT_NE(s.error.find("include cycle through \"a.json\""), std::string::npos) << s.error;
     s = load(R"({"objects": [{"include": "missing.json"}]})");
     EXPECT_NE(s.error.find("\"missing.json\": cannot open file"), std::string::npos) << s.error;
+}
+
+TEST_F(LoaderFixture, ALinkedPieceOrSceneOutsideTheContentFolderIsRefused) {
+    const auto outside = RuntimeTestContext::makeTempDir("outside");
+    std::ofstream(outside / "piece.json") << R"({"object": {"name": "Away"}})";
+    std::filesystem::create_symlink(outside / "piece.json", dir / "linked.json");
+    std::filesystem::create_directory_symlink(outside, dir / "linkdir");
+    write("pieces/inside.json", R"({"object": {"name": "Here"}})");
+    std::filesystem::create_symlink(dir / "pieces" / "inside.json",
+                                    dir / "alias.json"); // a link that stays inside
+    const std::string away = std::filesystem::weakly_canonical(outside / "piece.json").string();
+    struct Case {
+        const char* include;
+        std::string expected; ///< empty: loads
+    };
+    const Case cases[] = {
+        {"linked.json", "include: \"linked.json\" leads to " + away + " through a link"},
+        {"linkdir/piece.json", "include: \"linkdir/piece.json\" leads to " + away + " through a link"},
+        {"alias.json", ""},
+    };
+    for (const Case& c : cases) {
+        Status s = load(std::string(R"({"objects": [{"include": ")") + c.include + "\"}]}");
+        if (c.expected.empty()) {
+            EXPECT_TRUE(s) << s.error;
+        } else {
+            EXPECT_NE(s.error.find(c.expected), std::string::npos)
+                << "got: " << s.error << "\nwanted: " << c.expected;
+        }
+    }
+    SceneLoader loader(ctx.runtime().types(), dir);
+    Object& holder = ctx.scene().createInactiveObject("holder");
+    EXPECT_NE(loader.loadFile("linked.json", ctx.scene(), holder).error.find("through a link"),
+              std::string::npos);
+    std::filesystem::remove_all(outside);
 }
 
 TEST_F(LoaderFixture, NothingGoesLiveUntilTheSceneManagerActivatesIt) {
