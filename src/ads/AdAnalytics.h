@@ -5,8 +5,10 @@
 // handler; the handler itself drops events until Firebase is up). Every text is
 // passed on exactly as the caller built it: dashboards read them.
 //
-// Paid values arrive in micro-units as 64-bit integers; every record carries the
-// value cut to its low 32 bits (`low32`), in decimal where text is needed.
+// Paid values arrive in micro-units as 64-bit integers and stay 64-bit: Firebase gets the
+// micro-units, GameAnalytics business events the amount in the currency's smallest unit
+// (`minorUnits`: cents of USD), with the exact micro-units as the custom field
+// "valueMicros".
 #pragma once
 
 #include "platform/ads/AdTypes.h"
@@ -17,12 +19,14 @@
 
 namespace adanalytics {
 
-/// The low 32 bits of `micros`, as a signed 32-bit integer.
-int32_t low32(int64_t micros);
+/// Digits after the decimal point of a currency's smallest unit (ISO 4217; 2 for most).
+int minorUnitDigits(const std::string& currency);
+/// `micros` (millionths of the currency) in its smallest unit, rounded to the nearest.
+int64_t minorUnits(int64_t micros, const std::string& currency);
 
-/// A paid event: the GameAnalytics business event (currency, amount, `itemType`,
-/// `itemId`, cart type "") and the Firebase event ("adValue.CurrencyCode = " + code,
-/// ", adValue.Value = " + amount, `firebaseValue`).
+/// A paid event: the GameAnalytics business event (currency, amount in the smallest unit,
+/// `itemType`, `itemId`, cart type "") and the Firebase event ("adValue.CurrencyCode = " +
+/// code, ", adValue.Value = " + micro-units, `firebaseValue`).
 void reportPaid(const rc::ads::AdValue& value, const std::string& itemType, const std::string& itemId,
                 const std::string& firebaseValue);
 

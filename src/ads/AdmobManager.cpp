@@ -7,6 +7,7 @@
 #include "platform/core/Runtime.h"
 #include "platform/core/TypeBuilder.h"
 
+#include <algorithm>
 #include <limits>
 
 std::optional<bool> AdmobManager::_isInitialized;
@@ -78,21 +79,27 @@ void AdmobManager::Start_Banner() {
     _bannerLoaded.assign(n, false);
     _bannerShowing.assign(n, false);
     _bannerShowingForAppOpen.assign(n, false);
+    bannerFailures_.assign(n, 0);
+    bannerRetryAt_.assign(n, 0.0);
+    bannerFailed_.assign(n, false);
 }
 
 void AdmobManager::Start_Interstitial() {
     InterstitialAdId = unitIds(_InterstitialAdUnit, _TestMode, kSampleInterstitialId);
     _interstitialAd.assign(InterstitialAdId.size(), nullptr);
+    interstitialLoads.assign(InterstitialAdId.size(), SlotLoad{});
 }
 
 void AdmobManager::Start_Rewarded() {
     RewardedAdId = unitIds(_RewardedAdUnit, _TestMode, kSampleRewardedId);
     _rewardedAd.assign(RewardedAdId.size(), nullptr);
+    rewardedLoads.assign(RewardedAdId.size(), SlotLoad{});
 }
 
 void AdmobManager::Start_RewardedInterstitial() {
     RewardedInterstitialAdId = unitIds(_RewardedInterstitalAdUnit, _TestMode, kSampleRewardedInterstitialId);
     _rewardedIntertitialAd.assign(RewardedInterstitialAdId.size(), nullptr);
+    rewardedInterstitialLoads.assign(RewardedInterstitialAdId.size(), SlotLoad{});
 }
 
 void AdmobManager::Start_AppOpen() {
@@ -175,22 +182,109 @@ void AdmobManager::onSdkStarted() {
             });
     }
     LoadAppOpenAd();
+    // What was asked for while the start was pending runs now.
+    for (rc::ads::AdFormat format : {rc::ads::AdFormat::Interstitial, rc::ads::AdFormat::Rewarded,
+                                     rc::ads::AdFormat::RewardedInterstitial}) {
+        std::vector<SlotLoad>& loads = *loadsOf(format);
+        for (size_t i = 0; i < loads.size(); ++i)
+            if (loads[i].waitsForStart) requestLoad(format, static_cast<int32_t>(i));
+    }
+    for (size_t i = 0; i < _bannerShowing.size(); ++i)
+        if (_bannerShowing[i] && !_bannerViews[i]) LoadAndShow_BannerAd(static_cast<int32_t>(i));
 }
 
 rc::Routine AdmobManager::InitiliazeAdUnits() {
+    // A slot that already holds an ad or is loading (asked for while the start was pending)
+    // is left as it is.
+    auto idle = [](const auto& ads, const std::vector<SlotLoad>& loads, size_t i) {
+        return i < ads.size() && i < loads.size() && !ads[i] && !loads[i].loading;
+    };
     for (size_t i = 0; i < InterstitialAdId.size(); ++i) {
+        if (!idle(_interstitialAd, interstitialLoads, i)) continue;
         RequestAndLoadInterstitialAd(static_cast<int32_t>(i));
         co_await rc::WaitSeconds{kFirstLoadSpacingSeconds};
     }
     for (size_t i = 0; i < RewardedAdId.size(); ++i) {
+        if (!idle(_rewardedAd, rewardedLoads, i)) continue;
         RequestAndLoadRewardedAd(static_cast<int32_t>(i));
         co_await rc::WaitSeconds{kFirstLoadSpacingSeconds};
     }
     for (size_t i = 0; i < RewardedInterstitialAdId.size(); ++i) {
+        if (!idle(_rewardedIntertitialAd, rewardedInterstitialLoads, i)) continue;
         RequestAndLoadRewarded_InterstitalAd(static_cast<int32_t>(i));
         co_await rc::WaitSeconds{kFirstLoadSpacingSeconds};
     }
     co_await rc::NextFrame{};
+}
+
+// ---------------------------------------------------------------- reloads after failures
+
+double AdmobManager::retryDelaySeconds(int failures) {
+    double delay = kRetryFirstSeconds;
+    for (int i = 1; i < failures && delay < kRetryMaxSeconds; ++i)
+        delay *= 2.0;
+    return std::min(delay, kRetryMaxSeconds);
+}
+
+double AdmobManager::realNow() const {
+    return runtime().time().unscaledTime;
+}
+
+std::vector<AdmobManager::SlotLoad>* AdmobManager::loadsOf(rc::ads::AdFormat format) {
+    switch (format) {
+    case rc::ads::AdFormat::Interstitial:
+        return &interstitialLoads;
+    case rc::ads::AdFormat::Rewarded:
+        return &rewardedLoads;
+    case rc::ads::AdFormat::RewardedInterstitial:
+        return &rewardedInterstitialLoads;
+    case rc::ads::AdFormat::Banner:
+    case rc::ads::AdFormat::AppOpen:
+        break;
+    }
+    return nullptr;
+}
+
+void AdmobManager::requestLoad(rc::ads::AdFormat format, int32_t index) {
+    if (format == rc::ads::AdFormat::Interstitial) RequestAndLoadInterstitialAd(index);
+    if (format == rc::ads::AdFormat::Rewarded) RequestAndLoadRewardedAd(index);
+    if (format == rc::ads::AdFormat::RewardedInterstitial) RequestAndLoadRewarded_InterstitalAd(index);
+}
+
+void AdmobManager::loadFailed(rc::ads::AdFormat format, int32_t index) {
+    std::vector<SlotLoad>* loads = loadsOf(format);
+    if (!loads || index < 0 || static_cast<size_t>(index) >= loads->size()) return;
+    SlotLoad& load = (*loads)[static_cast<size_t>(index)];
+    ++load.failures;
+    if (load.retryPending || !object().activeInHierarchy()) return;
+    load.retryPending = true;
+    const double delay = retryDelaySeconds(load.failures);
+    PrintStatus(std::string(rc::ads::adFormatName(format)) + " slot " + std::to_string(index) +
+                    " loads again in " + std::to_string(static_cast<int>(delay)) + " s",
+                false);
+    startRoutine(RetryLoad(delay, format, index));
+}
+
+rc::Routine AdmobManager::RetryLoad(double seconds, rc::ads::AdFormat format, int32_t index) {
+    co_await rc::WaitRealSeconds{static_cast<float>(seconds)};
+    std::vector<SlotLoad>& loads = *loadsOf(format);
+    if (static_cast<size_t>(index) >= loads.size()) co_return;
+    loads[static_cast<size_t>(index)].retryPending = false;
+    const SlotLoad& load = loads[static_cast<size_t>(index)];
+    bool holds = false;
+    if (format == rc::ads::AdFormat::Interstitial) holds = bool(_interstitialAd[static_cast<size_t>(index)]);
+    if (format == rc::ads::AdFormat::Rewarded) holds = bool(_rewardedAd[static_cast<size_t>(index)]);
+    if (format == rc::ads::AdFormat::RewardedInterstitial)
+        holds = bool(_rewardedIntertitialAd[static_cast<size_t>(index)]);
+    if (!holds && !load.loading && !load.showing) requestLoad(format, index);
+}
+
+bool AdmobManager::fullScreenShowing() const {
+    if (appOpenShowing_) return true;
+    for (const auto* loads : {&interstitialLoads, &rewardedLoads, &rewardedInterstitialLoads})
+        for (const SlotLoad& load : *loads)
+            if (load.showing) return true;
+    return false;
 }
 
 void AdmobManager::onDestroy() {

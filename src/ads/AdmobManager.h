@@ -34,6 +34,20 @@
 // Without an ads backend in the program (`rc::ads::MobileAds::current()` empty), the
 // tables are built and every request ends quietly.
 //
+// Loads that do not starve (our own bookkeeping beside the SDK's objects):
+// - a full-screen slot whose load failed loads again by itself after a back-off that
+//   doubles with each failure in a row (`retryDelaySeconds`: 4 s, 8 s, ... at most 64 s of
+//   real time); a banner slot whose load failed loads again on its next show once the same
+//   back-off has passed;
+// - a load asked for before the SDK start has completed (consent still pending) waits and
+//   runs when the start completes; so does a banner wanted on screen before it;
+// - a slot whose ad is on screen is never reloaded under it: it reloads when the ad closes.
+// The ad events report what happened: a full-screen ad's show event when it opened (this
+// also clears `canShowAppOpen`), a reward-received event only when the reward was earned.
+// An app-open ad on screen is not replaced by a foreground attempt; one taken away (or
+// destroyed) brings back the banners hidden for it; a banner the game hides is no longer
+// due back after the app-open ad.
+//
 // Diagnostics: `PrintStatus` writes status texts to the log at debug level, errors at
 // error level.
 //
@@ -124,6 +138,27 @@ class AdmobManager : public rc::Component {
     bool CanShowAppopenAtStartup = true;
     _appOpen _AppOpenAdUnit;
 
+    /// Load bookkeeping of one full-screen slot.
+    struct SlotLoad {
+        bool loading = false;       ///< a load of this slot is in flight
+        bool showing = false;       ///< its ad is on screen
+        bool rewardEarned = false;  ///< the ad on screen has earned its reward
+        bool waitsForStart = false; ///< asked for before the SDK had started
+        bool retryPending = false;  ///< a load after the back-off is due
+        int failures = 0;           ///< loads failed in a row
+        int token = 0;              ///< counts requests, so an old completion is known
+    };
+    std::vector<SlotLoad> interstitialLoads, rewardedLoads, rewardedInterstitialLoads;
+
+    static constexpr double kRetryFirstSeconds = 4.0;
+    static constexpr double kRetryMaxSeconds = 64.0;
+    /// Real seconds to wait before loading again after `failures` failed loads in a row.
+    static double retryDelaySeconds(int failures);
+    /// A load of a full-screen slot failed: counts it and loads again after the back-off.
+    void loadFailed(rc::ads::AdFormat format, int32_t index);
+    /// Whether one of the game's full-screen ads (any kind, app open included) is on screen.
+    bool fullScreenShowing() const;
+
     // --- lifecycle
     void onFirstRun() override;
     void onDestroy() override;
@@ -186,6 +221,16 @@ class AdmobManager : public rc::Component {
     // app-open
     void OnAppStateChanged(rc::ads::AppState state);
     void RegisterEventHandlers(rc::ads::AppOpenAd& ad);
+
+    rc::Routine RetryLoad(double seconds, rc::ads::AdFormat format, int32_t index);
+    std::vector<SlotLoad>* loadsOf(rc::ads::AdFormat format);
+    void requestLoad(rc::ads::AdFormat format, int32_t index);
+    double realNow() const;
+
+    std::vector<int> bannerFailures_;   ///< per banner slot: loads failed in a row
+    std::vector<double> bannerRetryAt_; ///< real time before which a failed slot does not reload
+    std::vector<bool> bannerFailed_;    ///< its last load failed
+    bool appOpenShowing_ = false;
 
     bool tablesReady_ = false; ///< the unit-id tables and per-slot arrays exist (first run done)
     rc::ads::MobileAds* subscribedTo_ = nullptr;

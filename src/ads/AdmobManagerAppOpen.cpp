@@ -19,6 +19,11 @@ void AdmobManager::LoadAppOpenAd() {
         _appOpenAd->destroy();
         _appOpenAd = nullptr;
     }
+    if (appOpenShowing_) {
+        // Taken off screen without its close event: the banners hidden for it come back.
+        appOpenShowing_ = false;
+        ShowBannersForOpenApp();
+    }
     if (_AppOpenAdId.empty()) {
         PrintStatus("No app-open unit id: no app-open ad is loaded", false);
         return;
@@ -37,7 +42,7 @@ void AdmobManager::LoadAppOpenAd() {
             AdmobManager* m = self.get();
             if (!m) return;
             if (done.error() != 0) {
-                m->PrintStatus("App open ad failed to load an ad with error : " + done.errorMessage(), true);
+                m->PrintStatus("App open ad failed to load an ad with error : " + done.errorMessage(), false);
                 return;
             }
             if (!done.ok()) return;
@@ -55,6 +60,10 @@ void AdmobManager::LoadAppOpenAd() {
 
 void AdmobManager::ShowAdIfAvailable() {
     if (lowRam) return;
+    if (appOpenShowing_) {
+        PrintStatus("App open ad is on screen already.", false); // back from the background while it shows
+        return;
+    }
     if (!canShowAppOpen) {
         canShowAppOpen = true; // this one attempt is skipped
         PrintStatus("App open ad skipped after a full-screen ad.", false);
@@ -62,6 +71,7 @@ void AdmobManager::ShowAdIfAvailable() {
     }
     if (_appOpenAd && _appOpenAd->canShow() && sdkNow() < _expireTime) {
         PrintStatus("Showing app open ad.", false);
+        appOpenShowing_ = true;
         _appOpenAd->show();
         HideBannersForOpenApp();
         return;
@@ -76,6 +86,10 @@ void AdmobManager::DestroyAppOpenAd() {
         _appOpenAd->destroy();
     }
     _appOpenAd = nullptr;
+    if (appOpenShowing_) {
+        appOpenShowing_ = false;
+        ShowBannersForOpenApp();
+    }
 }
 
 void AdmobManager::OnAppStateChanged(rc::ads::AppState state) {
@@ -104,11 +118,14 @@ void AdmobManager::RegisterEventHandlers(rc::ads::AppOpenAd& ad) {
     };
     c.onFullScreenContentOpened = [self] {
         if (AdmobManager* m = self.get()) m->PrintStatus("App open ad full screen content opened.", false);
+        adanalytics::reportAdEvent(rc::analytics::AdAction::Show, rc::analytics::AdType::AppOpen, "Admob",
+                                   "<AppOpenAd>");
     };
     c.onFullScreenContentClosed = [self] {
         AdmobManager* m = self.get();
         if (!m) return;
         m->PrintStatus("App open ad full screen content closed.", false);
+        m->appOpenShowing_ = false;
         m->ShowBannersForOpenApp();
         m->LoadAppOpenAd();
     };
@@ -116,6 +133,7 @@ void AdmobManager::RegisterEventHandlers(rc::ads::AppOpenAd& ad) {
         AdmobManager* m = self.get();
         if (!m) return;
         m->PrintStatus("App open ad failed to open full screen content with error : " + error.message, true);
+        m->appOpenShowing_ = false;
         m->ShowBannersForOpenApp();
         m->LoadAppOpenAd();
     };

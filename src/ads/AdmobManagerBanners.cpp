@@ -28,11 +28,26 @@ bool AdmobManager::bannerSlotChecks(int32_t index, const char* operation) {
 void AdmobManager::LoadAndShow_BannerAd(int32_t index) {
     if (!bannerSlotChecks(index, "LoadAndShow_BannerAd")) return;
     const size_t slot = static_cast<size_t>(index);
-    if (_bannerViews[slot]) return; // a slot never holds two views
+    if (const std::shared_ptr<rc::ads::BannerView>& view = _bannerViews[slot]) {
+        // A slot never holds two views; one whose load failed loads again once its back-off has passed.
+        if (bannerFailed_[slot] && realNow() >= bannerRetryAt_[slot]) {
+            bannerFailed_[slot] = false;
+            PrintStatus("Requesting banner ad " + _BannerAdId[slot] + " again for slot " +
+                            std::to_string(index),
+                        false);
+            view->loadAd(rc::ads::AdRequest{});
+        }
+        return;
+    }
 
     rc::ads::MobileAds* ads = rc::ads::MobileAds::current();
     if (!ads) {
         PrintStatus("No ads service: banner slot " + std::to_string(index) + " is not loaded", false);
+        return;
+    }
+    if (_isInitialized != true) {
+        // Loaded when the SDK start completes, if the slot is still wanted then.
+        PrintStatus("Banner slot " + std::to_string(index) + " loads once the ads SDK has started", false);
         return;
     }
     const std::optional<rc::ads::AdSize> size = _BannerAdUnit[slot]._AdSize();
@@ -63,6 +78,8 @@ void AdmobManager::attachBannerHandlers(rc::ads::BannerView& view, size_t slot) 
         AdmobManager* m = self.get();
         if (!m || slot >= m->_bannerLoaded.size()) return;
         m->_bannerLoaded[slot] = true;
+        m->bannerFailures_[slot] = 0;
+        m->bannerFailed_[slot] = false;
         m->PrintStatus(slotText + " loaded an ad.", false);
         if (!m->_bannerShowing[slot]) m->Hide_BannerAd(static_cast<int32_t>(slot));
     };
@@ -70,7 +87,9 @@ void AdmobManager::attachBannerHandlers(rc::ads::BannerView& view, size_t slot) 
         AdmobManager* m = self.get();
         if (!m || slot >= m->_bannerLoaded.size()) return;
         m->_bannerLoaded[slot] = false;
-        m->PrintStatus(slotText + " failed to load an ad with error : " + error.message, true);
+        m->bannerFailed_[slot] = true;
+        m->bannerRetryAt_[slot] = m->realNow() + retryDelaySeconds(++m->bannerFailures_[slot]);
+        m->PrintStatus(slotText + " failed to load an ad with error : " + error.message, false);
     };
     c.onPaid = [self, slot, slotText](const rc::ads::AdValue& value) {
         AdmobManager* m = self.get();
@@ -119,6 +138,7 @@ void AdmobManager::Hide_BannerAd(int32_t index) {
     const size_t slot = static_cast<size_t>(index);
     if (_bannerViews[slot]) _bannerViews[slot]->hide();
     _bannerShowing[slot] = false;
+    _bannerShowingForAppOpen[slot] = false; // hidden by the game: not due back after an app-open ad
 }
 
 void AdmobManager::Destroy_BannerAd(int32_t index) {
@@ -137,8 +157,8 @@ void AdmobManager::HideBannersForOpenApp() {
     if (lowRam) return;
     for (size_t i = 0; i < _bannerShowing.size(); ++i) {
         if (!_bannerShowing[i]) continue;
-        _bannerShowingForAppOpen[i] = true;
         Hide_BannerAd(static_cast<int32_t>(i));
+        _bannerShowingForAppOpen[i] = true;
     }
 }
 

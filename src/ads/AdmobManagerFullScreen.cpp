@@ -7,6 +7,7 @@
 
 namespace {
 
+using SlotLoad = AdmobManager::SlotLoad;
 using rc::analytics::AdAction;
 using rc::analytics::AdType;
 
@@ -28,15 +29,25 @@ void reportOutside(AdmobManager& m, const std::string& operation, int32_t index,
 
 /// The load step shared by the three kinds: destroy and clear the slot, make a new ad
 /// object, load it with the slot's unit id; on success store it and attach its handlers.
+/// A slot whose ad is on screen is left alone (it reloads when the ad closes); before the
+/// SDK start has completed the request waits for it; a failed load loads again after the
+/// back-off.
 template <class Ad, class Create, class Attach>
-void requestAndLoad(AdmobManager& m, const std::string& kind,
+void requestAndLoad(AdmobManager& m, const std::string& kind, rc::ads::AdFormat format,
                     std::vector<std::shared_ptr<Ad>> AdmobManager::*slots,
+                    std::vector<AdmobManager::SlotLoad> AdmobManager::*states,
                     const std::vector<std::string>& ids, int32_t index, Create create, Attach attach) {
     if (!inRange(ids, index)) {
         reportOutside(m, "RequestAndLoad " + kind, index, ids.size());
         return;
     }
     const size_t slot = static_cast<size_t>(index);
+    AdmobManager::SlotLoad& state = (m.*states)[slot];
+    if (state.showing) {
+        m.PrintStatus(kind + " slot " + std::to_string(index) + " is on screen; it reloads when it closes",
+                      false);
+        return;
+    }
     std::vector<std::shared_ptr<Ad>>& list = m.*slots;
     if (list[slot]) {
         list[slot]->destroy();
@@ -47,28 +58,41 @@ void requestAndLoad(AdmobManager& m, const std::string& kind,
         m.PrintStatus("No ads service: " + kind + " slot " + std::to_string(index) + " is not loaded", false);
         return;
     }
+    if (AdmobManager::_isInitialized != true) {
+        state.waitsForStart = true;
+        m.PrintStatus(kind + " slot " + std::to_string(index) + " loads once the ads SDK has started", false);
+        return;
+    }
     std::shared_ptr<Ad> ad = create(*ads);
     if (!ad) {
         m.PrintStatus("The ads service made no " + kind + " ad for slot " + std::to_string(index), true);
         return;
     }
     ad->setSlot(index);
+    state.waitsForStart = false;
+    state.loading = true;
+    const int token = ++state.token;
     m.PrintStatus("Requesting " + kind + " ad " + ids[slot] + " for slot " + std::to_string(index), false);
     // The closure keeps the ad alive while it loads; it is released with the closure
     // when the manager is gone by then.
     ad->load(ids[slot], rc::ads::AdRequest{})
-        .onCompletion([self = m.template handleAs<AdmobManager>(), ad, slot, slots, kind,
-                       attach](const rc::Future<rc::ads::ResponseInfo>& done) {
+        .onCompletion([self = m.template handleAs<AdmobManager>(), ad, slot, slots, states, kind, format,
+                       token, attach](const rc::Future<rc::ads::ResponseInfo>& done) {
             AdmobManager* manager = self.get();
-            if (!manager) return;
+            if (!manager || slot >= (manager->*states).size()) return;
+            AdmobManager::SlotLoad& now = (manager->*states)[slot];
+            const bool latest = now.token == token;
+            if (latest) now.loading = false;
             if (done.error() != 0) {
                 manager->PrintStatus(kind + " ad failed to load an ad with error : " + done.errorMessage(),
-                                     true);
+                                     false);
+                if (latest) manager->loadFailed(format, static_cast<int32_t>(slot));
                 return;
             }
             if (!done.ok()) return;
             std::vector<std::shared_ptr<Ad>>& current = manager->*slots;
             if (slot >= current.size()) return;
+            if (latest) now.failures = 0;
             // Two overlapping loads of one slot: the later completion replaces the earlier ad.
             if (current[slot] && current[slot] != ad) current[slot]->destroy();
             current[slot] = ad;
@@ -99,7 +123,8 @@ std::string paidText(const std::string& kind, const rc::ads::AdValue& value) {
 void AdmobManager::RequestAndLoadInterstitialAd(int32_t index) {
     if (lowRam || _InterstitialAdUnit.empty()) return;
     requestAndLoad(
-        *this, "Interstitial", &AdmobManager::_interstitialAd, InterstitialAdId, index,
+        *this, "Interstitial", rc::ads::AdFormat::Interstitial, &AdmobManager::_interstitialAd,
+        &AdmobManager::interstitialLoads, InterstitialAdId, index,
         [](rc::ads::MobileAds& ads) { return ads.createInterstitialAd(); },
         [](AdmobManager& m, rc::ads::InterstitialAd& ad, size_t slot) {
             m.attachInterstitialHandlers(ad, slot);
@@ -115,6 +140,7 @@ void AdmobManager::ShowInterstitialAd(int32_t index) {
     const std::shared_ptr<rc::ads::InterstitialAd>& ad = _interstitialAd[static_cast<size_t>(index)];
     if (ad && ad->canShow()) {
         PrintStatus("Showing interstitial ad.", false);
+        interstitialLoads[static_cast<size_t>(index)].showing = true;
         ad->show();
     } else {
         PrintStatus("Interstitial ad is not ready yet.", false);
@@ -141,6 +167,13 @@ void AdmobManager::attachInterstitialHandlers(rc::ads::InterstitialAd& ad, size_
     const int32_t index = static_cast<int32_t>(slot);
     rc::ads::FullScreenAdCallbacks c;
     attachDiagnostics(c, self, "Interstitial");
+    c.onFullScreenContentOpened = [self] {
+        AdmobManager* m = self.get();
+        if (!m) return;
+        m->PrintStatus("Interstitial ad full screen content opened.", false);
+        m->canShowAppOpen = false; // an ad of the game was on screen: skip the next app-open attempt
+        adanalytics::reportAdEvent(AdAction::Show, AdType::Interstitial, "Admob", "<InterstitialAd>");
+    };
     c.onPaid = [self, slot](const rc::ads::AdValue& value) {
         AdmobManager* m = self.get();
         if (!m || slot >= m->InterstitialAdId.size()) return;
@@ -153,6 +186,7 @@ void AdmobManager::attachInterstitialHandlers(rc::ads::InterstitialAd& ad, size_
         AdmobManager* m = self.get();
         if (!m) return;
         m->PrintStatus("Interstitial ad full screen content closed.", false);
+        m->interstitialLoads[static_cast<size_t>(index)].showing = false;
         m->RequestAndLoadInterstitialAd(index);
     };
     c.onFullScreenContentFailed = [self, index](const rc::ads::AdError& error) {
@@ -160,6 +194,7 @@ void AdmobManager::attachInterstitialHandlers(rc::ads::InterstitialAd& ad, size_
         if (!m) return;
         m->PrintStatus("Interstitial ad failed to open full screen content with error : " + error.message,
                        true);
+        m->interstitialLoads[static_cast<size_t>(index)].showing = false;
         m->RequestAndLoadInterstitialAd(index);
     };
     ad.setCallbacks(std::move(c));
@@ -170,7 +205,8 @@ void AdmobManager::attachInterstitialHandlers(rc::ads::InterstitialAd& ad, size_
 void AdmobManager::RequestAndLoadRewardedAd(int32_t index) {
     if (lowRam || _RewardedAdUnit.empty()) return;
     requestAndLoad(
-        *this, "Rewarded", &AdmobManager::_rewardedAd, RewardedAdId, index,
+        *this, "Rewarded", rc::ads::AdFormat::Rewarded, &AdmobManager::_rewardedAd,
+        &AdmobManager::rewardedLoads, RewardedAdId, index,
         [](rc::ads::MobileAds& ads) { return ads.createRewardedAd(); },
         [](AdmobManager& m, rc::ads::RewardedAd& ad, size_t slot) { m.attachRewardedHandlers(ad, slot); });
 }
@@ -185,13 +221,18 @@ void AdmobManager::ShowRewardedAd(int32_t index, Callback _reward, Callback _fai
     const std::shared_ptr<rc::ads::RewardedAd>& ad = _rewardedAd[static_cast<size_t>(index)];
     if (ad && ad->canShow()) {
         PrintStatus("Showing rewarded ad.", false);
+        SlotLoad& load = rewardedLoads[static_cast<size_t>(index)];
+        load.showing = true;
+        load.rewardEarned = false;
         auto earned = std::make_shared<bool>(false); // at most one reward per shown ad
-        ad->show([self = handleAs<AdmobManager>(), _reward, earned](const rc::ads::RewardItem& item) {
+        ad->show([self = handleAs<AdmobManager>(), _reward, earned, index](const rc::ads::RewardItem& item) {
             if (*earned) return;
             *earned = true;
-            if (AdmobManager* m = self.get())
+            if (AdmobManager* m = self.get()) {
                 m->PrintStatus(
                     "Rewarded ad granted a reward: " + std::to_string(item.amount) + " " + item.type, false);
+                m->rewardedLoads[static_cast<size_t>(index)].rewardEarned = true;
+            }
             if (_reward) _reward();
         });
         return;
@@ -228,20 +269,30 @@ void AdmobManager::attachRewardedHandlers(rc::ads::RewardedAd& ad, size_t slot) 
         adanalytics::reportPaid(value, "Rewarded", id, ", Formate = Rewarded video, Rewarded Ad Id = " + id);
     };
     c.onFullScreenContentOpened = [self] {
-        if (AdmobManager* m = self.get()) m->PrintStatus("Rewarded ad full screen content opened.", false);
+        AdmobManager* m = self.get();
+        if (!m) return;
+        m->PrintStatus("Rewarded ad full screen content opened.", false);
+        m->canShowAppOpen = false;
         adanalytics::reportAdEvent(AdAction::Show, AdType::RewardedVideo, "Admob", "<RewardedAd>");
     };
     c.onFullScreenContentClosed = [self, index] {
         AdmobManager* m = self.get();
         if (!m) return;
         m->PrintStatus("Rewarded ad full screen content closed.", false);
+        SlotLoad& load = m->rewardedLoads[static_cast<size_t>(index)];
+        const bool earned = load.rewardEarned;
+        load.showing = false;
+        load.rewardEarned = false;
         m->RequestAndLoadRewardedAd(index);
-        adanalytics::reportAdEvent(AdAction::RewardReceived, AdType::RewardedVideo, "Admob", "<RewardedAd>");
+        if (earned)
+            adanalytics::reportAdEvent(AdAction::RewardReceived, AdType::RewardedVideo, "Admob",
+                                       "<RewardedAd>");
     };
     c.onFullScreenContentFailed = [self, index](const rc::ads::AdError& error) {
         AdmobManager* m = self.get();
         if (!m) return;
         m->PrintStatus("Rewarded ad failed to open full screen content with error : " + error.message, true);
+        m->rewardedLoads[static_cast<size_t>(index)].showing = false;
         m->RequestAndLoadRewardedAd(index);
     };
     ad.setCallbacks(std::move(c));
@@ -252,8 +303,10 @@ void AdmobManager::attachRewardedHandlers(rc::ads::RewardedAd& ad, size_t slot) 
 void AdmobManager::RequestAndLoadRewarded_InterstitalAd(int32_t index) {
     if (lowRam || _RewardedInterstitalAdUnit.empty()) return;
     requestAndLoad(
-        *this, "Rewarded interstitial", &AdmobManager::_rewardedIntertitialAd, RewardedInterstitialAdId,
-        index, [](rc::ads::MobileAds& ads) { return ads.createRewardedInterstitialAd(); },
+        *this, "Rewarded interstitial", rc::ads::AdFormat::RewardedInterstitial,
+        &AdmobManager::_rewardedIntertitialAd, &AdmobManager::rewardedInterstitialLoads,
+        RewardedInterstitialAdId, index,
+        [](rc::ads::MobileAds& ads) { return ads.createRewardedInterstitialAd(); },
         [](AdmobManager& m, rc::ads::RewardedInterstitialAd& ad, size_t slot) {
             m.attachRewardedInterstitialHandlers(ad, slot);
         });
@@ -270,20 +323,19 @@ void AdmobManager::ShowRewarded_InterstitalAd(int32_t index, Callback _reward, C
     const std::shared_ptr<rc::ads::RewardedInterstitialAd>& ad = _rewardedIntertitialAd[slot];
     if (ad && ad->canShow()) {
         PrintStatus("Showing rewarded interstitial ad.", false);
+        rewardedInterstitialLoads[slot].showing = true;
+        rewardedInterstitialLoads[slot].rewardEarned = false;
         auto earned = std::make_shared<bool>(false);
-        const std::string id = RewardedInterstitialAdId[slot];
-        ad->show([self = handleAs<AdmobManager>(), _reward, earned, id](const rc::ads::RewardItem& item) {
+        ad->show([self = handleAs<AdmobManager>(), _reward, earned, slot](const rc::ads::RewardItem& item) {
             if (*earned) return;
             *earned = true;
-            if (AdmobManager* m = self.get())
+            if (AdmobManager* m = self.get()) {
                 m->PrintStatus("Rewarded interstitial ad granted a reward: " + std::to_string(item.amount) +
                                    " " + item.type,
                                false);
+                m->rewardedInterstitialLoads[slot].rewardEarned = true;
+            }
             if (_reward) _reward();
-            adanalytics::reportAdEvent(AdAction::Show, AdType::RewardedVideo, "ADMOB",
-                                       " RewardedInterstitialAdId " + id);
-            adanalytics::reportFirebase("Ad Action = Show", ", Ad Type = RewardedInterstitial ",
-                                        ", RewardedInterstitial Ad Id = " + id);
         });
         return;
     }
@@ -311,6 +363,18 @@ void AdmobManager::attachRewardedInterstitialHandlers(rc::ads::RewardedInterstit
     const int32_t index = static_cast<int32_t>(slot);
     rc::ads::FullScreenAdCallbacks c;
     attachDiagnostics(c, self, "Rewarded interstitial");
+    // Its show analytics go when it is on screen (not when the reward is earned).
+    c.onFullScreenContentOpened = [self, slot] {
+        AdmobManager* m = self.get();
+        if (!m || slot >= m->RewardedInterstitialAdId.size()) return;
+        m->PrintStatus("Rewarded interstitial ad full screen content opened.", false);
+        m->canShowAppOpen = false;
+        const std::string& id = m->RewardedInterstitialAdId[slot];
+        adanalytics::reportAdEvent(AdAction::Show, AdType::RewardedVideo, "ADMOB",
+                                   " RewardedInterstitialAdId " + id);
+        adanalytics::reportFirebase("Ad Action = Show", ", Ad Type = RewardedInterstitial ",
+                                    ", RewardedInterstitial Ad Id = " + id);
+    };
     c.onPaid = [self, slot](const rc::ads::AdValue& value) {
         AdmobManager* m = self.get();
         if (!m || slot >= m->RewardedInterstitialAdId.size()) return;
@@ -323,9 +387,14 @@ void AdmobManager::attachRewardedInterstitialHandlers(rc::ads::RewardedInterstit
         AdmobManager* m = self.get();
         if (!m) return;
         m->PrintStatus("Rewarded interstitial ad full screen content closed.", false);
+        SlotLoad& load = m->rewardedInterstitialLoads[static_cast<size_t>(index)];
+        const bool earned = load.rewardEarned;
+        load.showing = false;
+        load.rewardEarned = false;
         m->RequestAndLoadRewarded_InterstitalAd(index);
-        adanalytics::reportAdEvent(AdAction::RewardReceived, AdType::RewardedVideo, "Admob",
-                                   "<Rewarded_InterstitialAd>");
+        if (earned)
+            adanalytics::reportAdEvent(AdAction::RewardReceived, AdType::RewardedVideo, "Admob",
+                                       "<Rewarded_InterstitialAd>");
     };
     c.onFullScreenContentFailed = [self, index](const rc::ads::AdError& error) {
         AdmobManager* m = self.get();
@@ -333,6 +402,7 @@ void AdmobManager::attachRewardedInterstitialHandlers(rc::ads::RewardedInterstit
         m->PrintStatus("Rewarded interstitial ad failed to open full screen content with error : " +
                            error.message,
                        true);
+        m->rewardedInterstitialLoads[static_cast<size_t>(index)].showing = false;
         m->RequestAndLoadRewarded_InterstitalAd(index);
     };
     ad.setCallbacks(std::move(c));

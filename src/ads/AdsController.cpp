@@ -175,23 +175,35 @@ void AdsController::ShowInterstitial_Loading(int index, bool showWhenLoaded, boo
         PrintStatus("ShowInterstitial_Loading: the facade is inactive", true);
         return;
     }
+    if (runningCountdowns_ > 0) {
+        PrintStatus("ShowInterstitial_Loading joins the countdown under way", false);
+        return;
+    }
     startRoutine(Countdown(index, showWhenLoaded, showbackGround, pauseTimeScale));
 }
 
 void AdsController::ShowRewardedAd(int index, Callback _reward, Callback _failed) {
     AdmobManager* m = manager();
     if (!m || m->_RewardedAdUnit.empty()) return;
+    if (m->fullScreenShowing()) {
+        // An ad is on screen (maybe the last rewarded one): none can show now, and that one stays.
+        PrintStatus("ShowRewardedAd: a full-screen ad is on screen", false);
+        if (_failed) _failed();
+        return;
+    }
     if (canShowSlot(m->_rewardedAd, index)) {
         m->ShowRewardedAd(index, std::move(_reward), std::move(_failed));
-        m->canShowAppOpen = false;
     } else if (!m->_RewardedInterstitalAdUnit.empty() && canShowSlot(m->_rewardedIntertitialAd, index)) {
         m->RequestAndLoadRewardedAd(index);
         m->ShowRewarded_InterstitalAd(index, std::move(_reward), std::move(_failed));
-        m->canShowAppOpen = false;
     } else {
         PrintStatus("ShowRewardedAd: no rewarded ad ready in slot " + std::to_string(index), false);
         if (_failed) _failed();
         m->RequestAndLoadRewarded_InterstitalAd(index);
+        // The rewarded slot itself loads again too when it is empty (also without rewarded interstitials).
+        const bool idle = hasSlot(m->_rewardedAd, index) && !m->_rewardedAd[static_cast<size_t>(index)] &&
+                          !m->rewardedLoads[static_cast<size_t>(index)].loading;
+        if (idle) m->RequestAndLoadRewardedAd(index);
     }
 }
 
@@ -203,6 +215,12 @@ void AdsController::ShowRewarded_Loading(int index, Callback _reward, Callback _
         PrintStatus("ShowRewarded_Loading: the facade is inactive", true);
         return;
     }
+    if (runningCountdowns_ > 0) {
+        // One countdown at a time: this request shares the outcome of the one under way.
+        PrintStatus("ShowRewarded_Loading joins the countdown under way", false);
+        joined_.push_back({std::move(_reward), std::move(_failed)});
+        return;
+    }
     startRoutine(Countdown(index, std::move(_reward), std::move(_failed), showWhenLoaded, showbackGround,
                            pauseTimeScale));
 }
@@ -212,7 +230,6 @@ void AdsController::ShowRewardedInterstitialAd(int index, Callback _reward, Call
     if (!m || m->_RewardedInterstitalAdUnit.empty()) return;
     if (canShowSlot(m->_rewardedIntertitialAd, index)) {
         m->ShowRewarded_InterstitalAd(index, std::move(_reward), std::move(_failed));
-        m->canShowAppOpen = false;
     } else {
         PrintStatus("ShowRewardedInterstitialAd: no ad ready in slot " + std::to_string(index), false);
         if (_failed) _failed();
@@ -248,6 +265,7 @@ void AdsController::endCountdown() {
 void AdsController::abandonCountdowns() {
     if (runningCountdowns_ == 0) return;
     runningCountdowns_ = 0;
+    joined_.clear();
     runtime().setTimeScale(1.0f);
 }
 
@@ -263,9 +281,9 @@ rc::Routine AdsController::Countdown(int index, bool showWhenLoaded, bool showba
     }
     endCountdown();
     AdmobManager* m = _admobManager.get();
+    failJoined();
     if (m && canShowSlot(m->_interstitialAd, index)) {
         m->ShowInterstitialAd(index);
-        m->canShowAppOpen = false;
     } else if (rc::Object* canvas = _LoadingAdStuff.Canvas.get()) {
         canvas->setActive(false);
     }
@@ -291,7 +309,28 @@ rc::Routine AdsController::Countdown(int index, Callback _reward, Callback _fail
         count -= 1.0f;
     }
     endCountdown();
-    ShowRewardedAd(index, std::move(_reward), std::move(_failed));
+    // Requests that joined this countdown get the same outcome.
+    std::vector<std::pair<Callback, Callback>> joined;
+    joined.swap(joined_);
+    joined.insert(joined.begin(), {std::move(_reward), std::move(_failed)});
+    auto rewards = std::make_shared<std::vector<std::pair<Callback, Callback>>>(std::move(joined));
+    ShowRewardedAd(
+        index,
+        [rewards] {
+            for (auto& r : *rewards)
+                if (r.first) r.first();
+        },
+        [rewards] {
+            for (auto& r : *rewards)
+                if (r.second) r.second();
+        });
+}
+
+void AdsController::failJoined() {
+    std::vector<std::pair<Callback, Callback>> joined;
+    joined.swap(joined_);
+    for (auto& r : joined)
+        if (r.second) r.second();
 }
 
 // --- test paths

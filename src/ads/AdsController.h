@@ -26,7 +26,11 @@
 // canvas goes too (interstitials). Without an ads service in the program there is
 // nothing to wait for: a countdown then ends at once, as with a count of 0. A facade
 // whose countdown is cut short (its object deactivated or destroyed) sets the time
-// scale back to 1, so the game is never left frozen.
+// scale back to 1, so the game is never left frozen. Countdowns never overlap: a request
+// while one runs joins it (a rewarded one gets its outcome: the reward of the one ad
+// shown, or `failed`), so the time scale is set back to 1 only when the count has ended.
+// A rewarded request while a full-screen ad is on screen calls `failed` and leaves that ad
+// alone. The skip of the next app-open attempt is the ad manager's, once an ad opened.
 //
 // Callbacks (`reward`, `failed`) may be empty. `failed` runs when no suitable ad
 // is ready at show time; `reward` at most once per shown ad when it was earned.
@@ -46,6 +50,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace rc {
 class Object;
@@ -133,6 +139,10 @@ class AdsController : public rc::Component {
     /// Whether this facade is the registered one (a duplicate does nothing).
     bool isInstance() const;
 
+    /// Rewarded countdown requests that came while a countdown ran: they share its outcome.
+    void failJoined();
+
     bool warnedNoManager_ = false;
     int runningCountdowns_ = 0;
+    std::vector<std::pair<Callback, Callback>> joined_; ///< (reward, failed) of joined requests
 };

@@ -1,6 +1,7 @@
 #include "analytics/FirebaseAnalyticsHandler.h"
 
 #include "analytics/FireBaseInitializer.h"
+#include "analytics/FirebaseEventForm.h"
 #include "platform/analytics/FirebaseAnalytics.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
@@ -44,15 +45,18 @@ void FirebaseAnalyticsHandler::LogFirebaseEvent(const std::string& eventName) {
     rc::logInfo(started + " " + eventName);
     if (!isInitialized) return;
     if (rc::analytics::FirebaseAnalytics* firebase = rc::analytics::FirebaseAnalytics::current())
-        firebase->logEvent(eventName);
+        firebase->logEvent(firebaseName(eventName));
 }
 
 void FirebaseAnalyticsHandler::LogFirebaseEvent(const std::string& eventName,
                                                 const std::string& parameterName,
                                                 const std::string& parameterValue) {
     if (!isInitialized) return;
-    if (rc::analytics::FirebaseAnalytics* firebase = rc::analytics::FirebaseAnalytics::current())
-        firebase->logEvent(eventName, parameterName, parameterValue);
+    if (rc::analytics::FirebaseAnalytics* firebase = rc::analytics::FirebaseAnalytics::current()) {
+        // The service drops names that break its rules; what the texts say goes as valid names and values.
+        FirebaseEvent event = firebaseEventForm(eventName, parameterName, parameterValue);
+        firebase->logEvent(event.name, std::move(event.parameters));
+    }
 }
 
 void FirebaseAnalyticsHandler::describe(rc::TypeBuilder<FirebaseAnalyticsHandler>&) {}

@@ -7,10 +7,11 @@
 //   user property to "Google", sets the session timeout to 30 minutes and from then on
 //   passes events on. It writes "Enabling data collection." and "Set user properties."
 //   to the log.
-// - `LogFirebaseEvent(...)`: logs a Firebase event with the texts exactly as given;
-//   before `InitializeFirebase_Analytics()` events are dropped, not queued. The
-//   one-argument form also writes "<True|False> <eventName>" to the log, the first
-//   word being the live initializer's `_firebaseInitialized` (empty without one).
+// - `LogFirebaseEvent(...)`: logs a Firebase event built from the texts in the form the
+//   service keeps (FirebaseEventForm.h: valid names, the texts' parts as parameters); before
+//   `InitializeFirebase_Analytics()` events are dropped, not queued. The one-argument form also writes
+//   "<True|False> <eventName>" to the log, the first word being the live initializer's `_firebaseInitialized`
+//   (empty without one).
 //
 // Lives as long as the ad layer that logs through it (on a scene-surviving object).
 // Scene contract: no fields.

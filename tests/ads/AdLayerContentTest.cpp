@@ -110,6 +110,7 @@ TEST_F(AdLayerContent, APlayerMeetsTheAdsOfTheFlowFromTheSplashToALevel) {
     EXPECT_EQ(net->fullScreenAd()->format, AdFormat::Interstitial);
     EXPECT_FLOAT_EQ(ctx.time().timeScale, 1.0f); // the load of the level goes on behind the ad
     EXPECT_FALSE(ads->_LoadingAdStuff._Timer_Panel->activeSelf());
+    ctx.stepFrame(); // opened
     EXPECT_FALSE(ads->_admobManager->canShowAppOpen);
     EXPECT_EQ(ctx.log().countAtLeast(rc::LogLevel::Error), 0);
 }

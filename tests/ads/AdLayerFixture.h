@@ -204,10 +204,13 @@ inline std::vector<std::string> businessFields(const nlohmann::json& j) {
             j["cartType"]};
 }
 
-/// {name, parameter name, parameter value} of a Firebase event with one text parameter.
+/// {name, "parameter=value", ...} of a Firebase event (text values as they are, numbers in decimal).
 inline std::vector<std::string> firebaseFields(const nlohmann::json& j) {
-    if (j["params"].empty()) return {j["name"]};
-    return {j["name"], j["params"][0]["name"], j["params"][0]["value"]};
+    std::vector<std::string> out{j["name"]};
+    for (const auto& p : j["params"])
+        out.push_back(p["name"].get<std::string>() + "=" +
+                      (p["value"].is_string() ? p["value"].get<std::string>() : p["value"].dump()));
+    return out;
 }
 
 } // namespace adtest

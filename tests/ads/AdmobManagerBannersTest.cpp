@@ -68,8 +68,8 @@ TEST_F(AdmobManagerBanners, ASlotHiddenWhileLoadingFlashesUpOnLoadAndIsHidden) {
               (std::vector<std::string>{"show", "banner", "ADMOB", " _BannerAdId " + id(1)}));
     ASSERT_EQ(firebaseEvents().size(), 1u);
     EXPECT_EQ(firebaseFields(firebaseEvents()[0]),
-              (std::vector<std::string>{"Ad Action = Show", ", Ad Type = Banner ",
-                                        ", Formate = Banner, Banner Ad Id = " + id(1)}));
+              (std::vector<std::string>{"Ad_Action_Show", "Ad_Type=Banner", "Formate=Banner",
+                                        "Banner_Ad_Id=" + id(1)}));
 }
 
 TEST_F(AdmobManagerBanners, ASlotShownTwiceMakesOneView) {
@@ -84,7 +84,7 @@ TEST_F(AdmobManagerBanners, ASlotShownTwiceMakesOneView) {
     EXPECT_EQ(onScreen(), 1u);
 }
 
-TEST_F(AdmobManagerBanners, AfterAFailedLoadShowsDoNothingUntilTheSlotIsDestroyed) {
+TEST_F(AdmobManagerBanners, AFailedSlotLoadsAgainOnItsNextShowOnceItsBackOffHasPassed) {
     rc::ads::SandboxAdSettings s = exactSettings();
     s.banner.fillRate = 0.0;
     startBanners(s);
@@ -92,12 +92,24 @@ TEST_F(AdmobManagerBanners, AfterAFailedLoadShowsDoNothingUntilTheSlotIsDestroye
     ctx.simulate(0.6);
     EXPECT_FALSE(manager->_bannerLoaded[0]);
     EXPECT_EQ(net->banners().size(), 1u); // the view stays, not loaded
-    net->settings().banner.fillRate = 1.0;
     manager->Show_BannerAd(0);
     ctx.simulate(1.0);
-    EXPECT_EQ(onScreen(), 0u);
-    EXPECT_EQ(net->requestCount(AdFormat::Banner), 1);
+    EXPECT_EQ(net->requestCount(AdFormat::Banner), 1) << "within its 4 s back-off a show only wants it";
     EXPECT_TRUE(manager->_bannerShowing[0]);
+    ctx.simulate(3.0);
+    manager->Show_BannerAd(0); // failed again: the next back-off is 8 s
+    ctx.simulate(0.6);
+    EXPECT_EQ(net->requestCount(AdFormat::Banner), 2);
+    ctx.simulate(5.0);
+    manager->Show_BannerAd(0);
+    EXPECT_EQ(net->requestCount(AdFormat::Banner), 2);
+    net->settings().banner.fillRate = 1.0; // the fault clears
+    ctx.simulate(3.0);
+    manager->Show_BannerAd(0);
+    ctx.simulate(0.6);
+    EXPECT_EQ(net->requestCount(AdFormat::Banner), 3);
+    EXPECT_EQ(onScreen(), 1u);
+    EXPECT_EQ(net->banners().size(), 1u) << "still one view";
 
     manager->_bannerShowingForAppOpen[0] = true;
     manager->Destroy_BannerAd(0);
@@ -108,7 +120,7 @@ TEST_F(AdmobManagerBanners, AfterAFailedLoadShowsDoNothingUntilTheSlotIsDestroye
     manager->Show_BannerAd(0);
     ctx.simulate(0.6);
     EXPECT_EQ(onScreen(), 1u);
-    EXPECT_EQ(net->requestCount(AdFormat::Banner), 2);
+    EXPECT_EQ(net->requestCount(AdFormat::Banner), 4);
 }
 
 TEST_F(AdmobManagerBanners, APaidBannerReportsItsValueToBothServices) {
@@ -117,11 +129,12 @@ TEST_F(AdmobManagerBanners, APaidBannerReportsItsValueToBothServices) {
     ctx.simulate(0.6); // loaded, drawn: impression and paid
     ASSERT_EQ(businessEvents().size(), 1u);
     EXPECT_EQ(businessFields(businessEvents()[0]),
-              (std::vector<std::string>{"USD", "2500", "Banner", "banner-2", ""}));
+              (std::vector<std::string>{"USD", "0", "Banner", "banner-2", ""})); // a quarter of a cent
+    EXPECT_EQ(businessEvents()[0]["fields"]["valueMicros"], 2500);
     ASSERT_EQ(firebaseEvents().size(), 1u);
     EXPECT_EQ(firebaseFields(firebaseEvents()[0]),
-              (std::vector<std::string>{"adValue.CurrencyCode = USD", ", adValue.Value = 2500",
-                                        ", Formate = Banner, Banner Ad Id = banner-2"}));
+              (std::vector<std::string>{"adValue_CurrencyCode_USD", "adValue_Value=2500", "Formate=Banner",
+                                        "Banner_Ad_Id=banner-2"}));
 }
 
 struct SlotCase {

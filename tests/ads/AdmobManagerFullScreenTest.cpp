@@ -30,13 +30,18 @@ TEST_F(AdmobManagerFullScreen, AnInterstitialShowsReportsItsValueAndReloadsWhenC
     EXPECT_EQ(net->fullScreenAd()->adUnitId, "interstitial-0");
     ctx.stepFrames(2);
     ASSERT_EQ(businessEvents().size(), 1u);
-    EXPECT_EQ(businessFields(businessEvents()[0]),
-              (std::vector<std::string>{"USD", "12000", "InterStitial ad id", "interstitial-0", ""}));
+    EXPECT_EQ(
+        businessFields(businessEvents()[0]),
+        (std::vector<std::string>{"USD", "1", "InterStitial ad id", "interstitial-0", ""})); // 1.2 cents
+    EXPECT_EQ(businessEvents()[0]["fields"]["valueMicros"], 12000);
     ASSERT_EQ(firebaseEvents().size(), 1u);
     EXPECT_EQ(firebaseFields(firebaseEvents()[0]),
-              (std::vector<std::string>{"adValue.CurrencyCode = USD", ", adValue.Value = 12000",
-                                        ", Formate = InterStitial, InterStitial Ad Id = interstitial-0"}));
-    EXPECT_TRUE(adEvents().empty()); // interstitials send no ad events
+              (std::vector<std::string>{"adValue_CurrencyCode_USD", "adValue_Value=12000",
+                                        "Formate=InterStitial", "InterStitial_Ad_Id=interstitial-0"}));
+    EXPECT_TRUE(firebaseEvents()[0]["valid"].get<bool>());
+    ASSERT_EQ(adEvents().size(), 1u); // its show, when it opened
+    EXPECT_EQ(adEventFields(adEvents()[0]),
+              (std::vector<std::string>{"show", "interstitial", "Admob", "<InterstitialAd>"}));
 
     ASSERT_TRUE(net->closeFullScreenAd());
     ctx.stepFrame();
@@ -63,21 +68,30 @@ TEST_F(AdmobManagerFullScreen, ARewardedAdWatchedToTheEndCallsTheRewardOnce) {
               (std::vector<std::string>{"rewardReceived", "rewardedVideo", "Admob", "<RewardedAd>"}));
     ASSERT_EQ(businessEvents().size(), 1u);
     EXPECT_EQ(businessFields(businessEvents()[0]),
-              (std::vector<std::string>{"USD", "20000", "Rewarded", "rewarded-0", ""}));
-    EXPECT_EQ(firebaseFields(firebaseEvents()[0])[2],
-              ", Formate = Rewarded video, Rewarded Ad Id = rewarded-0");
+              (std::vector<std::string>{"USD", "2", "Rewarded", "rewarded-0", ""}));
+    EXPECT_EQ(firebaseFields(firebaseEvents()[0]),
+              (std::vector<std::string>{"adValue_CurrencyCode_USD", "adValue_Value=20000",
+                                        "Formate=Rewarded video", "Rewarded_Ad_Id=rewarded-0"}));
 }
 
-TEST_F(AdmobManagerFullScreen, ARewardedAdClosedEarlySendsTheRewardEventButCallsNoReward) {
-    startLoaded();
-    manager->ShowRewardedAd(0, reward(), failed());
-    ctx.simulate(0.5);
-    ASSERT_TRUE(net->closeFullScreenAd());
-    ctx.simulate(2.0);
-    EXPECT_EQ(rewards, 0);
-    EXPECT_EQ(failures, 0);
-    ASSERT_EQ(adEvents().size(), 2u);
-    EXPECT_EQ(adEvents()[1]["action"], "rewardReceived");
+TEST_F(AdmobManagerFullScreen, ARewardedAdClosedEarlyCallsNoRewardAndReportsNone) {
+    for (const bool interstitialKind : {false, true}) {
+        SCOPED_TRACE(interstitialKind ? "rewarded interstitial" : "rewarded");
+        if (interstitialKind)
+            manager->ShowRewarded_InterstitalAd(0, reward(), failed());
+        else {
+            startLoaded();
+            manager->ShowRewardedAd(0, reward(), failed());
+        }
+        ctx.simulate(0.5);
+        ASSERT_TRUE(net->closeFullScreenAd());
+        ctx.simulate(2.0);
+        EXPECT_EQ(rewards, 0);
+        EXPECT_EQ(failures, 0);
+        for (const auto& e : adEvents())
+            EXPECT_NE(e["action"], "rewardReceived") << e.dump();
+    }
+    EXPECT_EQ(adEvents().size(), 2u); // the two shows
 }
 
 TEST_F(AdmobManagerFullScreen, AClosedAdReloadsItsSlotBeforeAnyAnalyticsOfTheClose) {
@@ -91,11 +105,11 @@ TEST_F(AdmobManagerFullScreen, AClosedAdReloadsItsSlotBeforeAnyAnalyticsOfTheClo
                            " loads");
     });
     manager->ShowRewardedAd(0, nullptr, nullptr);
-    ctx.stepFrame();
+    ctx.simulate(1.5); // watched to its reward
     net->closeFullScreenAd();
     ctx.stepFrame();
     manager->ShowRewarded_InterstitalAd(0, nullptr, nullptr);
-    ctx.stepFrame();
+    ctx.simulate(1.5);
     net->closeFullScreenAd();
     ctx.stepFrame();
     // Two first loads, then each close counts its own reload before its record.
@@ -104,7 +118,7 @@ TEST_F(AdmobManagerFullScreen, AClosedAdReloadsItsSlotBeforeAnyAnalyticsOfTheClo
                         "rewardReceived:rewardedVideo:Admob:<Rewarded_InterstitialAd> after 4 loads"}));
 }
 
-TEST_F(AdmobManagerFullScreen, ARewardedInterstitialRewardsFirstThenReportsTheShow) {
+TEST_F(AdmobManagerFullScreen, ARewardedInterstitialReportsItsShowWhenItOpensAndItsRewardWhenEarned) {
     startLoaded();
     const std::string id = "rewardedInterstitial-0";
     std::vector<int> rewardsAtShowRecord;
@@ -116,7 +130,7 @@ TEST_F(AdmobManagerFullScreen, ARewardedInterstitialRewardsFirstThenReportsTheSh
     net->closeFullScreenAd();
     ctx.stepFrame();
     EXPECT_EQ(rewards, 1);
-    EXPECT_EQ(rewardsAtShowRecord, std::vector<int>{1});
+    EXPECT_EQ(rewardsAtShowRecord, std::vector<int>{0}); // on screen, before its reward
     ASSERT_EQ(adEvents().size(), 2u);
     EXPECT_EQ(adEventFields(adEvents()[0]), (std::vector<std::string>{"show", "rewardedVideo", "ADMOB",
                                                                       " RewardedInterstitialAdId " + id}));
@@ -124,14 +138,15 @@ TEST_F(AdmobManagerFullScreen, ARewardedInterstitialRewardsFirstThenReportsTheSh
                                                                       "Admob", "<Rewarded_InterstitialAd>"}));
     ASSERT_EQ(businessEvents().size(), 1u);
     EXPECT_EQ(businessFields(businessEvents()[0]),
-              (std::vector<std::string>{"USD", "18000", "RewardedInterstital ", id, ""}));
+              (std::vector<std::string>{"USD", "2", "RewardedInterstital ", id, ""}));
     const auto fb = firebaseEvents();
-    ASSERT_EQ(fb.size(), 2u); // paid, then the reward's show
-    EXPECT_EQ(firebaseFields(fb[0])[2],
-              ", Formate = RewardedInterstitial, RewardedInterstitial Ad Id = " + id);
+    ASSERT_EQ(fb.size(), 2u); // the show when it opened, then paid
+    EXPECT_EQ(firebaseFields(fb[0]),
+              (std::vector<std::string>{"Ad_Action_Show", "Ad_Type=RewardedInterstitial",
+                                        "RewardedInterstitial_Ad_Id=" + id}));
     EXPECT_EQ(firebaseFields(fb[1]),
-              (std::vector<std::string>{"Ad Action = Show", ", Ad Type = RewardedInterstitial ",
-                                        ", RewardedInterstitial Ad Id = " + id}));
+              (std::vector<std::string>{"adValue_CurrencyCode_USD", "adValue_Value=18000",
+                                        "Formate=RewardedInterstitial", "RewardedInterstitial_Ad_Id=" + id}));
 }
 
 struct OutsideCase {
@@ -195,17 +210,44 @@ TEST_F(AdmobManagerFullScreen, InLowRamModeNothingLoadsAndNoCallbackRuns) {
         EXPECT_EQ(net->requestCount(f), 0) << rc::ads::adFormatName(f);
 }
 
-TEST_F(AdmobManagerFullScreen, AFailedLoadLeavesTheSlotEmptyUntilTheNextShowRequest) {
+TEST_F(AdmobManagerFullScreen, AFailedSlotLoadsAgainByItselfWithAGrowingCappedBackOffUntilItFills) {
     rc::ads::SandboxAdSettings s = exactSettings();
     s.rewarded.fillRate = 0.0;
-    startLoaded(s);
+    startAds(LayerSetup{.testMode = false}, s);
+    const double firstLoad = now() + 2.0; // the staggered first loads: interstitial, then rewarded
+    // Loads at 0 then 4, 8, 16, 32, 64, 64 s (real time) after each answer of 0.5 s.
+    const double backOff[] = {4, 8, 16, 32, 64, 64};
+    const std::vector<int> expected{1, 2, 3, 4, 5, 6, 7}; // one more load after each back-off
+    double at = firstLoad;
+    std::vector<int> counts;
+    at = firstLoad + 0.1;
+    ctx.simulate(at - now());
+    counts.push_back(net->requestCount(AdFormat::Rewarded));
+    for (double wait : backOff) {
+        at += 0.5 + wait;
+        ctx.simulate(at - now());
+        counts.push_back(net->requestCount(AdFormat::Rewarded));
+    }
+    EXPECT_EQ(counts, expected);
     EXPECT_EQ(manager->_rewardedAd[0], nullptr);
-    ctx.simulate(10.0);
-    EXPECT_EQ(net->requestCount(AdFormat::Rewarded), 1); // no retry by itself
+    // The fault clears: the next load fills the slot, and the back-off starts again from the first step.
+    net->settings().rewarded.fillRate = 1.0;
+    ctx.simulate(65.0);
+    ASSERT_NE(manager->_rewardedAd[0], nullptr);
+    EXPECT_EQ(manager->rewardedLoads[0].failures, 0);
+    // A show request still loads at once and fails at once, as before.
+    manager->_rewardedAd[0]->destroy();
+    manager->_rewardedAd[0] = nullptr;
+    const int before = net->requestCount(AdFormat::Rewarded);
     manager->ShowRewardedAd(0, reward(), failed());
-    EXPECT_EQ(failures, 1); // at once
-    EXPECT_EQ(net->requestCount(AdFormat::Rewarded), 2);
-    EXPECT_TRUE(ctx.logged("Rewarded ad failed to load an ad with error : no fill"));
+    EXPECT_EQ(failures, 1);
+    EXPECT_EQ(net->requestCount(AdFormat::Rewarded), before + 1);
+}
+
+TEST(AdmobManagerRetry, TheBackOffDoublesFromFourSecondsUpToSixtyFour) {
+    const std::pair<int, double> cases[] = {{0, 4}, {1, 4}, {2, 8}, {3, 16}, {5, 64}, {6, 64}, {100, 64}};
+    for (const auto& [failures, seconds] : cases)
+        EXPECT_DOUBLE_EQ(AdmobManager::retryDelaySeconds(failures), seconds) << failures;
 }
 
 TEST_F(AdmobManagerFullScreen, AnAdThatFailsToOpenReloadsItsSlot) {
@@ -226,7 +268,7 @@ struct PaidCase {
 
 class PaidValue : public AdmobManagerFullScreen, public ::testing::WithParamInterface<PaidCase> {};
 
-TEST_P(PaidValue, ReachesAnalyticsAsItsLow32Bits) {
+TEST_P(PaidValue, ReachesAnalyticsWholeInMicroUnitsAndInCents) {
     rc::ads::SandboxAdSettings s = exactSettings();
     s.interstitial.paidValueMicros = GetParam().micros;
     startLoaded(s);
@@ -234,14 +276,15 @@ TEST_P(PaidValue, ReachesAnalyticsAsItsLow32Bits) {
     ctx.stepFrames(2);
     ASSERT_EQ(businessEvents().size(), 1u);
     EXPECT_EQ(businessFields(businessEvents()[0])[1], GetParam().amount);
-    EXPECT_EQ(firebaseFields(firebaseEvents()[0])[1], ", adValue.Value = " + GetParam().amount);
+    EXPECT_EQ(businessEvents()[0]["fields"]["valueMicros"], GetParam().micros);
+    EXPECT_EQ(firebaseFields(firebaseEvents()[0])[1], "adValue_Value=" + std::to_string(GetParam().micros));
 }
 
+// Micro-units; GameAnalytics' amount in cents. Values past 32 bits keep every bit.
 INSTANTIATE_TEST_SUITE_P(AdmobManagerFullScreen, PaidValue,
-                         ::testing::Values(PaidCase{12000, "12000"},
-                                           PaidCase{(int64_t(1) << 32) + 12345, "12345"},
-                                           PaidCase{(int64_t(1) << 31) + 1, "-2147483647"},
-                                           PaidCase{(int64_t(5) << 32), "0"}));
+                         ::testing::Values(PaidCase{12000, "1"}, PaidCase{3'000'000'000, "300000"},
+                                           PaidCase{(int64_t(1) << 32) + 12345, "429498"},
+                                           PaidCase{(int64_t(5) << 32), "2147484"}));
 
 TEST_F(AdmobManagerFullScreen, OverlappingLoadsOfOneSlotKeepTheLaterAd) {
     startLoaded();

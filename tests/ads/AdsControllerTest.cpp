@@ -218,6 +218,7 @@ TEST_P(InterstitialCountdown, HoldsTheGameThenShowsWhenItCan) {
     EXPECT_FALSE(timer->activeSelf());
     EXPECT_EQ(display->text, "0");
     EXPECT_EQ(canvas->activeSelf(), c.shown); // an ad on screen keeps the canvas
+    ctx.stepFrame();                          // the ad opens: only then is the next app-open attempt skipped
     EXPECT_EQ(manager->canShowAppOpen, !c.shown);
 }
 
@@ -285,6 +286,7 @@ TEST_F(AdsControllerWithAds, ARewardedRequestShowsTheRewardedAdAndTheRewardComes
     loadAllFullScreen();
     ads->ShowRewardedAd_Admob(reward(), failed());
     ASSERT_TRUE(showing(AdFormat::Rewarded));
+    ctx.stepFrame(); // opened: the next app-open attempt is skipped
     EXPECT_FALSE(manager->canShowAppOpen);
     ctx.simulate(1.5);
     net->closeFullScreenAd();
@@ -299,27 +301,38 @@ TEST_F(AdsControllerWithAds, ARewardedRequestFallsBackToTheRewardedInterstitialA
     startAds(LayerSetup{}, s);
     loadAllFullScreen();
     ASSERT_EQ(manager->_rewardedAd[0], nullptr);
+    const int before = net->requestCount(AdFormat::Rewarded);
     ads->ShowRewardedAd_Admob(reward(), failed());
     EXPECT_TRUE(showing(AdFormat::RewardedInterstitial));
-    EXPECT_EQ(net->requestCount(AdFormat::Rewarded), 2);
+    EXPECT_EQ(net->requestCount(AdFormat::Rewarded), before + 1);
+    ctx.stepFrame();
     EXPECT_FALSE(manager->canShowAppOpen);
     ctx.simulate(1.5);
     EXPECT_EQ(rewards, 1);
     EXPECT_EQ(failures, 0);
 }
 
-TEST_F(AdsControllerWithAds, ARewardedRequestWithNeitherReadyFailsAndLoadsTheRewardedInterstitial) {
+class RewardedWithNeitherReady : public AdsControllerWithAds, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RewardedWithNeitherReady, FailsAndLoadsTheEmptyRewardedSlotToo) {
     rc::ads::SandboxAdSettings s = exactSettings();
     s.rewarded.fillRate = 0.0;
     s.rewardedInterstitial.fillRate = 0.0;
-    startAds(LayerSetup{}, s);
-    loadAllFullScreen();
+    startAds(LayerSetup{.rewardedInterstitials = GetParam()}, s);
+    ctx.simulate(2.6); // the rewarded slot's first load (at 2 s) has failed
+    ASSERT_EQ(manager->_rewardedAd[0], nullptr);
+    net->settings().rewarded.fillRate = 1.0;
     ads->ShowRewardedAd_Admob(reward(), failed());
     EXPECT_EQ(failures, 1);
-    EXPECT_EQ(net->requestCount(AdFormat::Rewarded), 1); // not reloaded here
-    EXPECT_EQ(net->requestCount(AdFormat::RewardedInterstitial), 2);
+    EXPECT_EQ(net->requestCount(AdFormat::Rewarded), 2) << "the empty rewarded slot loads again";
     EXPECT_TRUE(manager->canShowAppOpen);
+    ctx.simulate(0.6);
+    ads->ShowRewardedAd_Admob(reward(), failed());
+    EXPECT_TRUE(showing(AdFormat::Rewarded));
 }
+
+// With one rewarded interstitial unit and with none.
+INSTANTIATE_TEST_SUITE_P(AdsController, RewardedWithNeitherReady, ::testing::Values(1, 0));
 
 TEST_F(AdsControllerWithAds, ARewardedCountdownLoadsAnEmptySlotAndShowsAfterTheFullCount) {
     startAds(LayerSetup{.countdownSeconds = 3});
@@ -351,6 +364,7 @@ TEST_F(AdsControllerWithAds, ARewardedInterstitialRequestShowsOnlyThatKind) {
     ctx.simulate(0.6);
     ads->ShowRewardedInterstitialAd_Admob(reward(), failed());
     EXPECT_TRUE(showing(AdFormat::RewardedInterstitial));
+    ctx.stepFrame();
     EXPECT_FALSE(manager->canShowAppOpen);
 }
 

@@ -13,7 +13,7 @@ class FirebaseAnalyticsHandlerTest : public AnalyticsTest {
             std::vector<std::string> e{j["name"]};
             for (const auto& p : j["params"]) {
                 e.push_back(p["name"]);
-                e.push_back(p["value"]);
+                e.push_back(p["value"].is_string() ? p["value"].get<std::string>() : p["value"].dump());
             }
             out.push_back(e);
         }
@@ -34,7 +34,8 @@ TEST_F(FirebaseAnalyticsHandlerTest, ASecondHandlerRemovesItselfButNotItsObject)
     EXPECT_FALSE(bHandle.empty());
 }
 
-TEST_F(FirebaseAnalyticsHandlerTest, EventsBeforeInitialisationAreDroppedAndLaterOnesPassExactly) {
+TEST_F(FirebaseAnalyticsHandlerTest,
+       EventsBeforeInitialisationAreDroppedAndLaterOnesPassInAFormTheServiceKeeps) {
     startServices();
     auto* handler = ctx.scene().createObject("Firebase").addComponent<FirebaseAnalyticsHandler>();
     handler->LogFirebaseEvent("early", "p", "v");
@@ -43,8 +44,11 @@ TEST_F(FirebaseAnalyticsHandlerTest, EventsBeforeInitialisationAreDroppedAndLate
     handler->InitializeFirebase_Analytics();
     handler->LogFirebaseEvent("adValue.CurrencyCode = USD", ", adValue.Value = 7", " value ");
     handler->LogFirebaseEvent("plain");
-    EXPECT_EQ(events(), (std::vector<std::vector<std::string>>{
-                            {"adValue.CurrencyCode = USD", ", adValue.Value = 7", " value "}, {"plain"}}));
+    EXPECT_EQ(events(),
+              (std::vector<std::vector<std::string>>{
+                  {"adValue_CurrencyCode_USD", "adValue_Value", "7", "value", "value"}, {"plain"}}));
+    for (const auto& j : records("firebase", "event"))
+        EXPECT_TRUE(j["valid"].get<bool>()) << j.dump();
 }
 
 struct LogLineCase {

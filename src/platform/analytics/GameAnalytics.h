@@ -8,8 +8,8 @@
 ///   valid keys the service stays off and says so once in the log.
 /// - Events are fire-and-forget: nothing is returned, nothing calls back, nothing blocks.
 ///   Events sent while the service is off are dropped by the service.
-/// - `addBusinessEvent`: a purchase or revenue: currency (ISO 4217, e.g. "USD"), amount (in
-///   the currency's smallest unit, the game's choice), item type, item id, cart type.
+/// - `addBusinessEvent`: a purchase or revenue: currency (ISO 4217, e.g. "USD"), amount in
+///   the currency's smallest unit (cents of USD; 64-bit), item type, item id, cart type.
 /// - `addAdEvent`: an ad shown, clicked, failed, rewarded... with the ad type, the ad SDK's
 ///   name and the placement (our extension: the C++ SDK has none).
 /// - `CustomFields`: extra fields sent with an event, as the service allows.
@@ -48,7 +48,7 @@ class GameAnalytics {
     virtual void initialize() = 0;
     virtual bool initialized() const = 0;
 
-    virtual void addBusinessEvent(const std::string& currency, int32_t amount, const std::string& itemType,
+    virtual void addBusinessEvent(const std::string& currency, int64_t amount, const std::string& itemType,
                                   const std::string& itemId, const std::string& cartType,
                                   const CustomFields& fields = {}) = 0;
     virtual void addAdEvent(AdAction action, AdType type, const std::string& sdkName,

@@ -86,7 +86,7 @@ void OutboxGameAnalytics::write(const std::string& kind, const std::string& name
                              "\" would be rejected: " + r.invalidReason);
 }
 
-void OutboxGameAnalytics::addBusinessEvent(const std::string& currency, int32_t amount,
+void OutboxGameAnalytics::addBusinessEvent(const std::string& currency, int64_t amount,
                                            const std::string& itemType, const std::string& itemId,
                                            const std::string& cartType, const CustomFields& fields) {
     std::vector<std::string> reasons;

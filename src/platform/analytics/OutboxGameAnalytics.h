@@ -33,7 +33,7 @@ class OutboxGameAnalytics final : public GameAnalytics {
     void initialize() override;
     bool initialized() const override { return initialized_; }
 
-    void addBusinessEvent(const std::string& currency, int32_t amount, const std::string& itemType,
+    void addBusinessEvent(const std::string& currency, int64_t amount, const std::string& itemType,
                           const std::string& itemId, const std::string& cartType,
                           const CustomFields& fields = {}) override;
     void addAdEvent(AdAction action, AdType type, const std::string& sdkName, const std::string& placement,

@@ -56,11 +56,11 @@ TEST_F(GameAnalyticsTest, BusinessAndAdEventsAreRecordedWithTheirFields) {
     EXPECT_EQ(last()["keysFrom"], "environment");
     EXPECT_EQ(last()["build"], "1.2.0");
 
-    ga.addBusinessEvent("USD", int32_t(int64_t(5'000'000'123)), "Banner", "ca-app-pub-1/2", "");
+    ga.addBusinessEvent("USD", int64_t(5'000'000'123), "Banner", "ca-app-pub-1/2", "");
     auto b = last();
     EXPECT_EQ(b["kind"], "business");
     EXPECT_EQ(b["currency"], "USD");
-    EXPECT_EQ(b["amount"], 705032827) << "the amount as the game cut it";
+    EXPECT_EQ(b["amount"], int64_t(5'000'000'123)) << "64-bit amounts are written whole";
     EXPECT_EQ(b["itemType"], "Banner");
     EXPECT_EQ(b["itemId"], "ca-app-pub-1/2");
     EXPECT_EQ(b["cartType"], "");
