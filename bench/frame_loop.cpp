@@ -1,9 +1,10 @@
 // Frame-loop overhead of the runtime: 2,000 objects with 4,000 components (half
-// with per-frame callbacks), 500 live routines and 500 live tweens; and the time
+// with per-frame callbacks), 500 live routines and 500 live tweens, and the same at 4x
+// and 16x (the "per_object" counter should stay flat: the loop is linear); and the time
 // to load a 2,000-object scene file.
 //
 //   cmake --preset release && cmake --build --preset release --target bench_frame_loop
-//   build/release/bench/bench_frame_loop
+//   taskset -c 3 build/release/bench/bench_frame_loop
 
 #include "platform/core/Runtime.h"
 #include "platform/core/SceneLoader.h"
@@ -42,29 +43,34 @@ class Looper : public rc::Component {
 void BM_FrameLoop(benchmark::State& state) {
     rc::Runtime runtime;
     runtime.log().setEchoLevel(rc::LogLevel::Error);
+    const int scale = int(state.range(0));
+    const int objects = 2000 * scale;
     int routines = 0, tweens = 0;
-    for (int i = 0; i < 2000; ++i) {
+    for (int i = 0; i < objects; ++i) {
         rc::Object& o = runtime.scene().createObject("O" + std::to_string(i));
         o.addComponent<Ticker>();
-        if (routines < 500) {
+        if (routines < 500 * scale) {
             auto* l = o.addComponent<Looper>();
             l->startRoutine(l->loop());
             ++routines;
         } else {
             o.addComponent<Idle>();
         }
-        if (tweens < 500) {
+        if (tweens < 500 * scale) {
             runtime.tweens().localMove(o, {1000, 0, 0}, 1e6f).setLoops(-1);
             ++tweens;
         }
     }
     runtime.tick(1.0 / 60.0);
-    for (auto _ : state) runtime.tick(1.0 / 60.0);
+    for (auto _ : state)
+        runtime.tick(1.0 / 60.0);
     state.counters["components"] = double(runtime.liveComponentCount());
     state.counters["routines"] = double(runtime.routines().liveCount());
     state.counters["tweens"] = double(runtime.tweens().activeCount());
+    state.counters["per_object"] = benchmark::Counter(
+        double(objects), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_FrameLoop)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameLoop)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
 
 std::string makeSceneText(int objects) {
     nlohmann::json doc;
@@ -72,10 +78,10 @@ std::string makeSceneText(int objects) {
     for (int r = 0; r < objects / 10; ++r) {
         nlohmann::json root = {{"name", "Group" + std::to_string(r)}, {"id", "g" + std::to_string(r)}};
         for (int c = 0; c < 9; ++c)
-            root["children"].push_back({{"name", "Item" + std::to_string(c)},
-                                        {"position", {c, 0, r}},
-                                        {"components", {{{"type", "Idle"}, {"fields", {{"data", c}}}},
-                                                        {{"type", "Ticker"}}}}});
+            root["children"].push_back(
+                {{"name", "Item" + std::to_string(c)},
+                 {"position", {c, 0, r}},
+                 {"components", {{{"type", "Idle"}, {"fields", {{"data", c}}}}, {{"type", "Ticker"}}}}});
         doc["objects"].push_back(root);
     }
     return doc.dump();

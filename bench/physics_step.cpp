@@ -6,8 +6,9 @@
 // (fixed updates, the vehicle controller, sync, simulation, write-back,
 // contacts, the frame's other phases); "Layer/Step" the physics world's step
 // alone; "Bare" only Bullet's own stepping of an equal world. Scenarios:
-// "Driving" (the machine circles through two zones) and "Parked" (everything
-// asleep, where fixed costs show most). After the runs the ratios are printed.
+// "Driving" (the machine circles through two zones), "Parked" (everything
+// asleep, where fixed costs show most) and "Resting" (parked, with 1,600 stones
+// asleep: the layer's cost per body). After the runs the ratios are printed.
 //
 // bench-requires: rc_platform_physics rc_platform_vehicle
 
@@ -37,6 +38,7 @@ constexpr float kStep = 0.02f;
 const int kSubsteps = rc::PhysicsSettings{}.substeps;
 constexpr int kWarmUpSteps = 200;
 constexpr int kStones = 100;
+constexpr int kManyStones = 1600; ///< "Resting": a large yard of stones, all asleep
 constexpr float kStoneEdge = 0.4f;
 constexpr float kStoneMass = 20.0f;
 constexpr float kTopSpeedKmh = 20.0f;
@@ -49,8 +51,9 @@ struct Drive {
 constexpr Drive kDriving{0.4f, 0.6f};
 constexpr Drive kParked{0.0f, 0.0f};
 
-glm::vec3 stonePosition(int i) {
-    return {20.0f + float(i % 10) * 1.5f, kStoneEdge * 0.5f, -7.0f + float(i / 10) * 1.5f};
+glm::vec3 stonePosition(int i, int stones) {
+    const int columns = stones <= kStones ? 10 : 40;
+    return {20.0f + float(i % columns) * 1.5f, kStoneEdge * 0.5f, -7.0f + float(i / columns) * 1.5f};
 }
 
 const glm::vec3 kZones[5] = {
@@ -63,16 +66,16 @@ struct LayerScene {
     rc::Runtime runtime;
     rc::PhysicsWorld* world = nullptr;
 
-    explicit LayerScene(Drive drive) {
+    explicit LayerScene(Drive drive, int stones = kStones) {
         runtime.setFixedDeltaTime(kStep);
         world = &rc::PhysicsWorld::of(runtime);
         rc::Scene& scene = runtime.scene();
         rc::Object& ground = scene.createObject("Ground");
         ground.transform().setPosition({0.0f, -1.0f, 0.0f});
         ground.addComponent<rc::BoxCollider>()->setSize({200.0f, 2.0f, 200.0f});
-        for (int i = 0; i < kStones; ++i) {
+        for (int i = 0; i < stones; ++i) {
             rc::Object& stone = scene.createObject("Stone");
-            stone.transform().setPosition(stonePosition(i));
+            stone.transform().setPosition(stonePosition(i, stones));
             stone.addComponent<rc::BoxCollider>()->setSize(glm::vec3(kStoneEdge));
             stone.addComponent<rc::Rigidbody>()->setMass(kStoneMass);
         }
@@ -208,11 +211,11 @@ struct BareScene {
         return *bodies.back();
     }
 
-    explicit BareScene(Drive drive) {
+    explicit BareScene(Drive drive, int stones = kStones) {
         world.setGravity(btVector3(0, -9.81f, 0));
         add(groundShape, 0, btVector3(0, -1, 0), kStaticGroup, kBodyGroup);
-        for (int i = 0; i < kStones; ++i) {
-            const glm::vec3 p = stonePosition(i);
+        for (int i = 0; i < stones; ++i) {
+            const glm::vec3 p = stonePosition(i, stones);
             btRigidBody& stone =
                 add(stoneShape, kStoneMass, btVector3(p.x, p.y, p.z), kBodyGroup, kBodyGroup | kStaticGroup);
             stone.setCcdMotionThreshold(kStoneEdge * 0.25f);
@@ -245,36 +248,47 @@ struct BareScene {
     }
 };
 
-void layerFrame(benchmark::State& state, Drive drive) {
-    LayerScene scene(drive);
+void layerFrame(benchmark::State& state, Drive drive, int stones) {
+    LayerScene scene(drive, stones);
     for (auto _ : state)
         scene.frame();
 }
-void layerStep(benchmark::State& state, Drive drive) {
-    LayerScene scene(drive);
+void layerStep(benchmark::State& state, Drive drive, int stones) {
+    LayerScene scene(drive, stones);
     for (auto _ : state)
         scene.step();
 }
-void bare(benchmark::State& state, Drive drive) {
-    BareScene scene(drive);
+void bare(benchmark::State& state, Drive drive, int stones) {
+    BareScene scene(drive, stones);
     for (auto _ : state)
         scene.step();
 }
 
-BENCHMARK_CAPTURE(layerFrame, Driving, kDriving)->Name("Layer/Frame/Driving")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(layerStep, Driving, kDriving)->Name("Layer/Step/Driving")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(bare, Driving, kDriving)->Name("Bare/Driving")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(layerFrame, Parked, kParked)->Name("Layer/Frame/Parked")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(layerStep, Parked, kParked)->Name("Layer/Step/Parked")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(bare, Parked, kParked)->Name("Bare/Parked")->Unit(benchmark::kMicrosecond);
+struct Scenario {
+    const char* name;
+    Drive drive;
+    int stones;
+};
+const Scenario kScenarios[] = {
+    {"Driving", kDriving, kStones}, {"Parked", kParked, kStones}, {"Resting", kParked, kManyStones}};
 
 } // namespace
 
 int main(int argc, char** argv) {
+    for (const Scenario& sc : kScenarios) {
+        const std::string name = sc.name;
+        benchmark::RegisterBenchmark(("Layer/Frame/" + name).c_str(), layerFrame, sc.drive, sc.stones)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Layer/Step/" + name).c_str(), layerStep, sc.drive, sc.stones)
+            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark(("Bare/" + name).c_str(), bare, sc.drive, sc.stones)
+            ->Unit(benchmark::kMicrosecond);
+    }
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    for (const char* scenario : {"Driving", "Parked"}) {
+    for (const Scenario& sc : kScenarios) {
+        const char* scenario = sc.name;
         const std::string s = scenario;
         const auto bareIt = reporter.micros.find("Bare/" + s);
         if (bareIt == reporter.micros.end()) continue;

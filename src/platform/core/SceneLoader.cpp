@@ -68,7 +68,7 @@ class Loader final : public LoadContext {
         if (it == doc.end() || !it->is_array()) return fail("", "expected \"objects\": [ ... ]");
         for (size_t i = 0; i < it->size(); ++i) {
             pointer_ = "/objects/" + std::to_string(i);
-            if (Status s = buildObject((*it)[i], &holder, 0); !s) return s;
+            if (Status s = buildObject((*it)[i], nullptr, &holder, 0); !s) return s;
         }
         for (size_t i = 0; i < deferred_.size(); ++i) {
             auto& d = deferred_[i];
@@ -158,24 +158,66 @@ class Loader final : public LoadContext {
         return {};
     }
 
-    // Applies overrides (at the JSON level) to a copy of a piece's object.
-    Status applyOverrides(json& root, const json& overrides) {
+    /// An object entry as it is built: its own JSON plus what inclusions lay over it. Pieces
+    /// are parsed once per load and shared by every inclusion; nothing is copied.
+    struct View {
+        const json* self = nullptr;
+        std::vector<const json*> over;         ///< key replacements, the later wins
+        std::vector<const json*> moreChildren; ///< arrays added after the entry's own children
+        std::vector<const json*> moreComponents;
+        std::map<const json*, View> kids;                       ///< overlays of child entries
+        std::map<const json*, std::vector<const json*>> fields; ///< field overrides per component entry
+
+        /// The value of a plain key ("name", "active", "position", ...), or nullptr.
+        const json* get(const char* key) const {
+            for (auto it = over.rbegin(); it != over.rend(); ++it)
+                if (auto f = (*it)->find(key); f != (*it)->end()) return &*f;
+            auto f = self->find(key);
+            return f == self->end() ? nullptr : &*f;
+        }
+    };
+
+    static bool layeredKey(const std::string& k) {
+        return k == "include" || k == "overrides" || k == "children" || k == "components";
+    }
+
+    /// The entries of an array key: the entry's own, then the added ones.
+    Status entries(const View& v, const char* key, std::vector<const json*>& out) {
+        out.clear();
+        if (auto f = v.self->find(key); f != v.self->end()) {
+            if (!f->is_array()) return fail(key, "expected an array");
+            for (const json& e : *f)
+                out.push_back(&e);
+        }
+        for (const json* more : std::string_view(key) == "children" ? v.moreChildren : v.moreComponents)
+            for (const json& e : *more)
+                out.push_back(&e);
+        return {};
+    }
+
+    /// Lays an inclusion's overrides over the piece's root view, resolving each path once.
+    Status applyOverrides(View& root, const json& overrides) {
         if (!overrides.is_object()) return fail("overrides", "expected an object of paths");
+        std::vector<const json*> list;
         for (auto& [p, ov] : overrides.items()) {
-            json* target = &root;
-            std::string rest = p;
+            View* target = &root;
+            std::string_view rest = p;
             while (!rest.empty()) {
                 const size_t slash = rest.find('/');
-                const std::string part = rest.substr(0, slash);
-                rest = slash == std::string::npos ? std::string() : rest.substr(slash + 1);
-                json* next = nullptr;
-                auto ch = target->find("children");
-                if (ch != target->end() && ch->is_array())
-                    for (json& c : *ch)
-                        if (c.is_object() && c.value("name", std::string()) == part) {
-                            next = &c;
-                            break;
-                        }
+                const std::string_view part = rest.substr(0, slash);
+                rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+                if (Status s = entries(*target, "children", list); !s) return s;
+                View* next = nullptr;
+                for (const json* c : list) {
+                    if (!c->is_object()) continue;
+                    View& kid = target->kids.try_emplace(c).first->second;
+                    kid.self = c;
+                    const json* name = kid.get("name");
+                    if (name && name->is_string() && name->get_ref<const std::string&>() == part) {
+                        next = &kid;
+                        break;
+                    }
+                }
                 if (!next) return fail("overrides", "no object \"" + p + "\" in the piece");
                 target = next;
             }
@@ -184,82 +226,101 @@ class Loader final : public LoadContext {
                 if (k == "components") {
                     if (!v.is_object())
                         return fail("overrides", "\"components\" override must map types to fields");
-                    auto comps = target->find("components");
+                    if (Status s = entries(*target, "components", list); !s) return s;
                     for (auto& [type, fields] : v.items()) {
-                        json* found = nullptr;
-                        if (comps != target->end() && comps->is_array())
-                            for (json& c : *comps)
-                                if (c.is_object() && c.value("type", std::string()) == type) {
-                                    found = &c;
+                        const json* found = nullptr;
+                        for (const json* c : list)
+                            if (c->is_object()) {
+                                auto t = c->find("type");
+                                if (t != c->end() && t->is_string() &&
+                                    t->get_ref<const std::string&>() == type) {
+                                    found = c;
                                     break;
                                 }
+                            }
                         if (!found) return fail("overrides", "no component " + type + " on \"" + p + "\"");
                         if (!fields.is_object())
                             return fail("overrides", "fields of " + type + " must be an object");
-                        for (auto& [fk, fv] : fields.items())
-                            (*found)["fields"][fk] = fv;
+                        target->fields[found].push_back(&fields);
                     }
                 } else if (k == "children" || k == "include" || k == "overrides") {
                     return fail("overrides", "cannot override \"" + k + "\"");
-                } else {
-                    (*target)[k] = v;
                 }
             }
+            target->over.push_back(&ov);
         }
         return {};
     }
 
-    Status buildInclude(const json& j, Object* parent, int depth) {
-        if (!j["include"].is_string()) return fail("include", "expected a file name");
-        const std::string file = j["include"].get<std::string>();
+    /// A piece file, read and parsed at its first inclusion in this load.
+    Status piece(const std::string& file, const fs::path& where, const json*& out) {
+        auto& slot = pieces_[file];
+        if (!slot) {
+            std::string text;
+            if (Status s = readFileText(where, text); !s)
+                return fail("include", "\"" + file + "\": " + s.error);
+            auto doc = std::make_unique<json>();
+            if (Status s = parseJson(text, *doc); !s) return Status::failure(file + ": " + s.error);
+            if (!doc->is_object() || !doc->contains("object") || !(*doc)["object"].is_object())
+                return Status::failure(file + ": a piece file must be {\"object\": {...}}");
+            slot = std::move(doc);
+        }
+        out = &(*slot)["object"];
+        return {};
+    }
+
+    Status buildInclude(const View& entry, Object* parent, int depth) {
+        const json& include = (*entry.self)["include"];
+        if (!include.is_string()) return fail("include", "expected a file name");
+        const std::string file = include.get<std::string>();
         fs::path where;
         if (Status s = resolveContentPath(contentDir_, file, where); !s) return fail("include", s.error);
         for (auto& f : includeStack_)
             if (f == file) return fail("include", "include cycle through \"" + file + "\"");
         if (int(includeStack_.size()) >= SceneLoader::kMaxIncludeDepth)
             return fail("include", "includes nest too deep");
-        std::string text;
-        if (Status s = readFileText(where, text); !s) return fail("include", "\"" + file + "\": " + s.error);
-        json piece;
-        if (Status s = parseJson(text, piece); !s) return Status::failure(file + ": " + s.error);
-        if (!piece.is_object() || !piece.contains("object") || !piece["object"].is_object())
-            return Status::failure(file + ": a piece file must be {\"object\": {...}}");
-        json obj = piece["object"];
-        for (auto& [k, v] : j.items()) {
-            if (k == "include" || k == "overrides") continue;
-            if (k == "children" || k == "components") {
-                // Extra children/components add to the piece's own.
-                if (!v.is_array()) return fail(k, "expected an array");
-                for (auto& e : v)
-                    obj[k].push_back(e);
-                continue;
+        const json* object = nullptr;
+        if (Status s = piece(file, where, object); !s) return s;
+        // The entry's keys lie over the piece's root; its children and components add to the piece's own.
+        View root;
+        root.self = object;
+        root.over.push_back(entry.self);
+        root.over.insert(root.over.end(), entry.over.begin(), entry.over.end());
+        for (const char* key : {"children", "components"}) {
+            auto& more = std::string_view(key) == "children" ? root.moreChildren : root.moreComponents;
+            if (auto f = entry.self->find(key); f != entry.self->end()) {
+                if (!f->is_array()) return fail(key, "expected an array");
+                more.push_back(&*f);
             }
-            obj[k] = v;
+            const auto& outer =
+                std::string_view(key) == "children" ? entry.moreChildren : entry.moreComponents;
+            more.insert(more.end(), outer.begin(), outer.end());
         }
-        if (j.contains("overrides"))
-            if (Status s = applyOverrides(obj, j["overrides"]); !s) return s;
+        root.kids = entry.kids;
+        root.fields = entry.fields;
+        if (auto f = entry.self->find("overrides"); f != entry.self->end())
+            if (Status s = applyOverrides(root, *f); !s) return s;
         const std::string savedFile = file_;
         const std::string savedScope = scope_;
-        const std::string instance = j.contains("id") && j["id"].is_string()
-                                         ? j["id"].get<std::string>()
-                                         : obj.value("name", std::string("piece"));
+        const json* entryId = entry.get("id");
+        const json* name = root.get("name");
+        const std::string instance = entryId && entryId->is_string() ? entryId->get<std::string>()
+                                     : name && name->is_string()     ? name->get<std::string>()
+                                                                     : std::string("piece");
         // The included root's own id (the include's id) lives in the outer scope;
         // everything inside is scoped under it.
-        json inner = obj;
         std::string rootId;
-        if (inner.contains("id")) {
-            if (!inner["id"].is_string()) return fail("id", "expected a string");
-            rootId = inner["id"].get<std::string>();
-            inner.erase("id");
+        if (const json* id = root.get("id")) {
+            if (!id->is_string()) return fail("id", "expected a string");
+            rootId = id->get<std::string>();
         }
         includeStack_.push_back(file);
         file_ = file;
         const std::string savedPointer = pointer_;
         pointer_ = "/object";
-        Object* built = nullptr;
         Status s =
-            buildPlain(inner, parent, depth, &built,
-                       savedScope.empty() ? instance : savedScope + "/" + instance, rootId, savedScope);
+            buildPlain(root, parent, depth, savedScope.empty() ? instance : savedScope + "/" + instance,
+                       rootId, savedScope);
         includeStack_.pop_back();
         pointer_ = savedPointer;
         file_ = savedFile;
@@ -267,87 +328,89 @@ class Loader final : public LoadContext {
         return s;
     }
 
-    Status buildObject(const json& j, Object* parent, int depth) {
+    Status buildObject(const json& j, const View* overlay, Object* parent, int depth) {
         if (!j.is_object()) return fail("", "an object entry must be a JSON object");
         if (depth > SceneLoader::kMaxObjectDepth) return fail("", "objects nest too deep");
-        if (j.contains("include")) return buildInclude(j, parent, depth);
+        View plain;
+        if (!overlay) plain.self = &j;
+        const View& v = overlay ? *overlay : plain;
+        if (j.contains("include")) return buildInclude(v, parent, depth);
         std::string id;
-        if (j.contains("id")) {
-            if (!j["id"].is_string()) return fail("id", "expected a string");
-            id = j["id"].get<std::string>();
+        if (const json* i = v.get("id")) {
+            if (!i->is_string()) return fail("id", "expected a string");
+            id = i->get<std::string>();
         }
-        Object* built = nullptr;
         // buildPlain never reads "id": the object's own id is passed apart.
-        return buildPlain(j, parent, depth, &built, scope_, id, scope_);
+        return buildPlain(v, parent, depth, scope_, id, scope_);
     }
 
     // Builds one object whose own id registers in `idScope` and whose inside uses `innerScope`.
-    Status buildPlain(const json& j, Object* parent, int depth, Object** out, const std::string& innerScope,
+    Status buildPlain(const View& v, Object* parent, int depth, const std::string& innerScope,
                       const std::string& id, const std::string& idScope) {
         std::string name = "Object";
-        if (j.contains("name")) {
-            if (!j["name"].is_string()) return fail("name", "expected a string");
-            name = j["name"].get<std::string>();
+        if (const json* n = v.get("name")) {
+            if (!n->is_string()) return fail("name", "expected a string");
+            name = n->get<std::string>();
         }
         const std::string savedPath = path_;
         Object& o = scene_.createObject(name, parent);
-        path_ = o.path();
-        // Drop the holder's name from messages.
-        if (const size_t slash = path_.find('/'); slash != std::string::npos) path_ = path_.substr(slash + 1);
-        *out = &o;
-        for (auto& [k, v] : j.items()) {
-            bool known = false;
-            for (auto& key : kObjectKeys)
-                known = known || key == k;
-            if (!known) return fail("", "unknown key \"" + k + "\"");
+        // The path for messages, below the holder (kept as the walk goes, not rebuilt per object).
+        path_ = savedPath.empty() ? name : savedPath + "/" + name;
+        for (size_t layer = 0; layer <= v.over.size(); ++layer) {
+            const json& keys = layer == 0 ? *v.self : *v.over[layer - 1];
+            for (auto& [k, value] : keys.items()) {
+                bool known = layer > 0 && layeredKey(k);
+                for (auto& key : kObjectKeys)
+                    known = known || key == k;
+                if (!known) return fail("", "unknown key \"" + k + "\"");
+            }
         }
         if (!id.empty()) {
             scope_ = idScope;
             if (Status s = registerId(id, {&o, nullptr}); !s) return s;
         }
         scope_ = innerScope;
-        if (j.contains("tag")) {
-            if (!j["tag"].is_string()) return fail("tag", "expected a string");
-            o.setTag(j["tag"].get<std::string>());
+        if (const json* tag = v.get("tag")) {
+            if (!tag->is_string()) return fail("tag", "expected a string");
+            o.setTag(tag->get<std::string>());
         }
-        glm::vec3 v{0.0f};
-        if (j.contains("position")) {
-            if (Status s = readVec3(j["position"], v); !s) return fail("position", s.error);
-            o.transform().setLocalPosition(v);
+        glm::vec3 value{0.0f};
+        if (const json* position = v.get("position")) {
+            if (Status s = readVec3(*position, value); !s) return fail("position", s.error);
+            o.transform().setLocalPosition(value);
         }
-        if (j.contains("rotation")) {
-            if (Status s = readVec3(j["rotation"], v); !s) return fail("rotation", s.error);
-            o.transform().setLocalEulerAngles(v);
+        if (const json* rotation = v.get("rotation")) {
+            if (Status s = readVec3(*rotation, value); !s) return fail("rotation", s.error);
+            o.transform().setLocalEulerAngles(value);
         }
-        if (j.contains("scale")) {
-            if (Status s = readVec3(j["scale"], v); !s) return fail("scale", s.error);
-            o.transform().setLocalScale(v);
+        if (const json* scale = v.get("scale")) {
+            if (Status s = readVec3(*scale, value); !s) return fail("scale", s.error);
+            o.transform().setLocalScale(value);
         }
-        if (j.contains("components")) {
-            const json& comps = j["components"];
-            if (!comps.is_array()) return fail("components", "expected an array");
-            for (size_t i = 0; i < comps.size(); ++i) {
-                PointerScope at(pointer_, "/components/" + std::to_string(i));
-                if (Status s = buildComponent(comps[i], o); !s) return s;
-            }
+        std::vector<const json*> list;
+        if (Status s = entries(v, "components", list); !s) return s;
+        for (size_t i = 0; i < list.size(); ++i) {
+            PointerScope at(pointer_, "/components/" + std::to_string(i));
+            const auto f = v.fields.find(list[i]);
+            if (Status s = buildComponent(*list[i], f == v.fields.end() ? nullptr : &f->second, o); !s)
+                return s;
         }
-        if (j.contains("children")) {
-            const json& kids = j["children"];
-            if (!kids.is_array()) return fail("children", "expected an array");
-            for (size_t i = 0; i < kids.size(); ++i) {
-                PointerScope at(pointer_, "/children/" + std::to_string(i));
-                if (Status s = buildObject(kids[i], &o, depth + 1); !s) return s;
-            }
+        if (Status s = entries(v, "children", list); !s) return s;
+        for (size_t i = 0; i < list.size(); ++i) {
+            PointerScope at(pointer_, "/children/" + std::to_string(i));
+            const auto k = v.kids.find(list[i]);
+            if (Status s = buildObject(*list[i], k == v.kids.end() ? nullptr : &k->second, &o, depth + 1); !s)
+                return s;
         }
-        if (j.contains("active")) {
-            if (!j["active"].is_boolean()) return fail("active", "expected true or false");
-            o.setActive(j["active"].get<bool>());
+        if (const json* active = v.get("active")) {
+            if (!active->is_boolean()) return fail("active", "expected true or false");
+            o.setActive(active->get<bool>());
         }
         path_ = savedPath;
         return {};
     }
 
-    Status buildComponent(const json& c, Object& o) {
+    Status buildComponent(const json& c, const std::vector<const json*>* overrides, Object& o) {
         if (!c.is_object()) return fail("components", "a component entry must be a JSON object");
         if (!c.contains("type") || !c["type"].is_string())
             return fail("components", "a component needs a \"type\"");
@@ -368,18 +431,26 @@ class Loader final : public LoadContext {
             if (!c["id"].is_string()) return fail(type + ".id", "expected a string");
             if (Status s = registerId(c["id"].get<std::string>(), {&o, raw}); !s) return s;
         }
-        if (c.contains("fields")) {
-            const json& fields = c["fields"];
-            if (!fields.is_object()) return fail(type, "\"fields\" must be an object");
-            for (auto& [name, value] : fields.items()) {
-                const FieldInfo* f = info->field(name);
-                field_ = type + "." + name;
-                PointerScope at(pointer_, "/fields" + pointerSegment(name));
-                if (!f) return fail(field_, "unknown field");
-                if (Status s = f->read(*raw, value, *this); !s) return fail(field_, s.error);
-            }
-            field_.clear();
+        // Field values: the entry's own, with those of overrides laid over them (the later wins),
+        // read in name order.
+        std::map<std::string_view, const json*> values;
+        if (auto f = c.find("fields"); f != c.end()) {
+            if (!f->is_object()) return fail(type, "\"fields\" must be an object");
+            for (auto& [name, value] : f->items())
+                values[name] = &value;
         }
+        if (overrides)
+            for (const json* more : *overrides)
+                for (auto& [name, value] : more->items())
+                    values[name] = &value;
+        for (const auto& [name, value] : values) {
+            const FieldInfo* f = info->field(name);
+            field_ = type + "." + std::string(name);
+            PointerScope at(pointer_, "/fields" + pointerSegment(name));
+            if (!f) return fail(field_, "unknown field");
+            if (Status s = f->read(*raw, *value, *this); !s) return fail(field_, s.error);
+        }
+        field_.clear();
         return {};
     }
 
@@ -394,6 +465,7 @@ class Loader final : public LoadContext {
     std::vector<std::string> includeStack_;
     std::map<std::string, RefTarget> ids_;
     std::vector<Deferred> deferred_;
+    std::map<std::string, std::unique_ptr<json>> pieces_; ///< parsed piece files of this load
 };
 
 } // namespace

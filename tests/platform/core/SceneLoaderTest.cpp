@@ -244,6 +244,49 @@ TEST_F(LoaderFixture, IncludesPiecesWithOverridesAndLocalIds) {
     EXPECT_EQ(holder->find("Watcher")->getComponent<Probe>()->target.get(), right->find("Arm"));
 }
 
+TEST_F(LoaderFixture, EachInclusionOfASharedPieceKeepsItsChangesToItself) {
+    write("wheel.json",
+          R"({"object": {"name": "Wheel", "components": [{"type": "Probe", "fields": {"count": 1}}]}})");
+    write("cart.json", R"({"object": {"name": "Cart", "children": [
+        {"include": "wheel.json", "name": "Front"},
+        {"name": "Seat", "components": [{"type": "Probe", "fields": {"count": 3, "label": "seat"}}]}]}})");
+    Object* holder = nullptr;
+    Status s = load(R"({"objects": [
+        {"include": "cart.json", "name": "A",
+         "overrides": {"Front": {"active": false}, "Seat": {"components": {"Probe": {"count": 7}}}}},
+        {"include": "cart.json", "name": "B", "children": [{"name": "Extra"}],
+         "overrides": {"Extra": {"tag": "Spare"}, "Front": {"position": [0, 0, -2]}}},
+        {"include": "cart.json", "name": "C"}
+    ]})",
+                    &holder);
+    ASSERT_TRUE(s) << s.error;
+    struct Expect {
+        const char* cart;
+        bool frontActive;
+        float frontZ;
+        int seatCount;
+        bool extra;
+    };
+    for (const Expect& e : {Expect{"A", false, 0.0f, 7, false}, Expect{"B", true, -2.0f, 3, true},
+                            Expect{"C", true, 0.0f, 3, false}}) {
+        Object* cart = holder->find(e.cart);
+        ASSERT_TRUE(cart) << e.cart;
+        Object* front = cart->find("Front");
+        Object* seat = cart->find("Seat");
+        ASSERT_TRUE(front && seat) << e.cart;
+        EXPECT_EQ(front->activeSelf(), e.frontActive) << e.cart;
+        EXPECT_EQ(front->transform().localPosition().z, e.frontZ) << e.cart;
+        EXPECT_EQ(front->getComponent<Probe>()->count, 1) << e.cart;
+        EXPECT_EQ(seat->getComponent<Probe>()->count, e.seatCount) << e.cart;
+        EXPECT_EQ(seat->getComponent<Probe>()->label, "seat")
+            << e.cart << ": overridden fields keep the others";
+        EXPECT_EQ(cart->find("Extra") != nullptr, e.extra) << e.cart;
+        if (e.extra) {
+            EXPECT_EQ(cart->find("Extra")->tag(), "Spare");
+        }
+    }
+}
+
 TEST_F(LoaderFixture, IncludeCyclesAndMissingPiecesAreErrors) {
     write("a.json", R"({"object": {"name": "A", "children": [{"include": "b.json"}]}})");
     write("b.json", R"({"object": {"name": "B", "children": [{"include": "a.json"}]}})");
