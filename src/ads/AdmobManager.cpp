@@ -162,8 +162,12 @@ void AdmobManager::InitializeGoogleMobileAds() {
         [self = handleAs<AdmobManager>()](const rc::Future<rc::ads::InitializationStatus>& start) {
             if (!start.result()) {
                 _isInitialized.reset();
-                if (AdmobManager* manager = self.get())
-                    manager->PrintStatus("Google Mobile Ads failed to start: " + start.errorMessage(), true);
+                if (AdmobManager* manager = self.get()) {
+                    manager->PrintStatus("Google Mobile Ads failed to start: " + start.errorMessage(), false);
+                    // Tried again after the back-off, so ads come back once the service answers.
+                    if (manager->object().activeInHierarchy())
+                        manager->startRoutine(manager->RetryStart(retryDelaySeconds(++manager->startFailures_)));
+                }
                 return;
             }
             _isInitialized = true;
@@ -277,6 +281,11 @@ rc::Routine AdmobManager::RetryLoad(double seconds, rc::ads::AdFormat format, in
     if (format == rc::ads::AdFormat::RewardedInterstitial)
         holds = bool(_rewardedIntertitialAd[static_cast<size_t>(index)]);
     if (!holds && !load.loading && !load.showing) requestLoad(format, index);
+}
+
+rc::Routine AdmobManager::RetryStart(double seconds) {
+    co_await rc::WaitRealSeconds{static_cast<float>(seconds)};
+    InitializeGoogleMobileAds();
 }
 
 bool AdmobManager::fullScreenShowing() const {

@@ -39,6 +39,7 @@
 //   doubles with each failure in a row (`retryDelaySeconds`: 4 s, 8 s, ... at most 64 s of
 //   real time); a banner slot whose load failed loads again on its next show once the same
 //   back-off has passed;
+// - a failed SDK start is tried again after the same back-off;
 // - a load asked for before the SDK start has completed (consent still pending) waits and
 //   runs when the start completes; so does a banner wanted on screen before it;
 // - a slot whose ad is on screen is never reloaded under it: it reloads when the ad closes.
@@ -223,6 +224,8 @@ class AdmobManager : public rc::Component {
     void RegisterEventHandlers(rc::ads::AppOpenAd& ad);
 
     rc::Routine RetryLoad(double seconds, rc::ads::AdFormat format, int32_t index);
+    rc::Routine RetryStart(double seconds);
+    int startFailures_ = 0; ///< SDK starts failed in a row
     std::vector<SlotLoad>* loadsOf(rc::ads::AdFormat format);
     void requestLoad(rc::ads::AdFormat format, int32_t index);
     double realNow() const;

@@ -81,7 +81,9 @@ void AdmobManager::attachBannerHandlers(rc::ads::BannerView& view, size_t slot) 
         m->bannerFailures_[slot] = 0;
         m->bannerFailed_[slot] = false;
         m->PrintStatus(slotText + " loaded an ad.", false);
-        if (!m->_bannerShowing[slot]) m->Hide_BannerAd(static_cast<int32_t>(slot));
+        // Not wanted now: off screen again (a view-only hide: a slot hidden for an app-open ad
+        // stays due back).
+        if (!m->_bannerShowing[slot] && m->_bannerViews[slot]) m->_bannerViews[slot]->hide();
     };
     c.onLoadFailed = [self, slot, slotText](const rc::ads::AdError& error) {
         AdmobManager* m = self.get();

@@ -228,6 +228,11 @@ void AdsController::ShowRewarded_Loading(int index, Callback _reward, Callback _
 void AdsController::ShowRewardedInterstitialAd(int index, Callback _reward, Callback _failed) {
     AdmobManager* m = manager();
     if (!m || m->_RewardedInterstitalAdUnit.empty()) return;
+    if (m->fullScreenShowing()) {
+        PrintStatus("ShowRewardedInterstitialAd: a full-screen ad is on screen", false);
+        if (_failed) _failed();
+        return;
+    }
     if (canShowSlot(m->_rewardedIntertitialAd, index)) {
         m->ShowRewarded_InterstitalAd(index, std::move(_reward), std::move(_failed));
     } else {
