@@ -8,6 +8,11 @@ function(rc_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-restrict)
   endif()
+  # The browser build: emscripten's libc++ has coroutines only as <experimental/coroutine>, which
+  # clang 14 marks deprecated.
+  if(EMSCRIPTEN)
+    target_compile_options(${target} PRIVATE -Wno-deprecated-experimental-coroutine)
+  endif()
 endfunction()
 
 # rc_library(name DIR deps...): a static library from every .cpp of a folder.

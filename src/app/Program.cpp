@@ -21,7 +21,12 @@
 #include "platform/ads/SandboxAdNetwork.h"
 #include "platform/audio/OpenAlBackend.h"
 #include "platform/render/OffscreenSurface.h"
+#include "platform/render/WebInput.h"
 #include "platform/render/Window.h"
+
+#if defined(RC_HAVE_VEHICLE)
+#include "platform/vehicle/VehicleController.h"
+#endif
 
 #include <nlohmann/json.hpp>
 
@@ -31,7 +36,39 @@
 #include <cstdlib>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+#endif
+
 namespace rc::app {
+
+namespace {
+
+#ifdef __EMSCRIPTEN__
+/// The program whose frames the page runs (the browser has one).
+Program* pageProgram = nullptr;
+
+void pageFrame(void* program) {
+    static bool first = true;
+    auto* p = static_cast<Program*>(program);
+    const bool goesOn = p->iterate();
+    if (first) {
+        first = false;
+        std::printf("roadcrew: first frame drawn\n");
+        std::fflush(stdout);
+    }
+    if (goesOn) return;
+    emscripten_cancel_main_loop();
+    // The page never unwinds this program: keep what the run saved, as a quit does.
+    p->runtime().store().save();
+    const int code = p->endLoop();
+    std::printf("roadcrew: the run is over (exit code %d)\n", code);
+    std::fflush(stdout);
+}
+#endif
+
+} // namespace
 
 std::string Program::defaultContentDir() {
     if (const char* env = std::getenv("RC_CONTENT_DIR"); env && *env) return env;
@@ -258,6 +295,18 @@ bool Program::displayAvailable() {
 
 int Program::run() {
     beginLoop();
+#ifdef __EMSCRIPTEN__
+    if (!options_.headless && Window::displayAvailable()) {
+        if (!window_) {
+            logError("the page cannot draw: WebGL 2 did not start");
+            return endLoop();
+        }
+        // In a page the browser runs the frames, one per animation frame; this call does not return and
+        // leaves this program (on main's stack) alive for them.
+        pageProgram = this;
+        emscripten_set_main_loop_arg(pageFrame, this, 0, true);
+    }
+#endif
     using Clock = std::chrono::steady_clock;
     constexpr auto kMinFrame = std::chrono::microseconds(16'600); // a window: at most ~60 frames a second
     while (true) {
@@ -292,12 +341,19 @@ bool Program::openWindow() {
     window_->attachInput(input_.get());
     // Focus lost or iconified: the game goes to the background (store persisted, audio held).
     window_->setAppStateCallback([this](bool background) { runtime_->setAppInBackground(background); });
+    // A phone's tilt, for the tilt steering scheme.
+    window_->setMotionCallback(
+        [this](const glm::vec3& gravity) { runtime_->device().setAccelerometer(gravity); });
     renderer_ = std::make_unique<Renderer>(*runtime_, *window_);
     if (adOverlay_) adOverlay_->setRenderer(renderer_.get());
     // A player answers the consent form; it does not answer itself as in headless runs.
     if (ads::SandboxAdNetwork* network = services_->ads())
         network->settings().consentFormAutoCloseSeconds = 0.0;
     OpenAlBackend::install(*runtime_); // silent, with a warning, when there is no sound device
+#ifdef __EMSCRIPTEN__
+    // Pages open in a new tab of the browser, without a hold on this one.
+    runtime_->device().setUrlOpener([](const std::string& url) { return rc_web_open_url(url.c_str()) != 0; });
+#endif
     return true;
 }
 
@@ -358,5 +414,44 @@ int Program::exitCode() const {
     }
     return 0;
 }
+
+#ifdef __EMSCRIPTEN__
+/// For the page's console and its tests: one line on the output about the machine the player drives now
+/// ("vehicle: <path> position x y z speed s km/h steer d deg throttle t"), or "vehicle: none".
+extern "C" EMSCRIPTEN_KEEPALIVE void rc_web_report() {
+    if (!pageProgram) return;
+    Runtime& rt = pageProgram->runtime();
+    const VehicleController* v = VehicleController::activePlayer(rt.scene());
+    if (!v) {
+        std::printf("vehicle: none\n");
+    } else {
+        const glm::vec3 p = v->object().transform().position();
+        std::printf("vehicle: %s position %.3f %.3f %.3f speed %.2f km/h steer %.2f deg throttle %.2f\n",
+                    v->object().path().c_str(), p.x, p.y, p.z, v->speedKmh(), v->steerAngleDegrees(),
+                    v->throttleInput());
+    }
+    std::fflush(stdout);
+}
+
+/// For the page's console and its tests: where the UI element at `path` (e.g.
+/// "Canvas/MainMenu/PlayButton") is on the page now, as "locate: <path> x y" in CSS pixels of the canvas, or
+/// "locate: <path> none" while it is missing, inactive or off every canvas.
+extern "C" EMSCRIPTEN_KEEPALIVE void rc_web_locate(const char* path) {
+    if (!pageProgram || !path) return;
+    Runtime& rt = pageProgram->runtime();
+    const Object* o = rt.scene().findByPath(path);
+    glm::vec2 pixel{0.0f};
+    if (!o || !o->activeInHierarchy() || !pageProgram->input().centrePixelOf(*o, pixel)) {
+        std::printf("locate: %s none\n", path);
+    } else {
+        double cssW = 0.0, cssH = 0.0;
+        emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+        const glm::ivec2 fb = pageProgram->input().viewportSize();
+        const double sx = fb.x > 0 ? cssW / fb.x : 1.0, sy = fb.y > 0 ? cssH / fb.y : 1.0;
+        std::printf("locate: %s %.1f %.1f\n", path, pixel.x * sx, pixel.y * sy);
+    }
+    std::fflush(stdout);
+}
+#endif
 
 } // namespace rc::app

@@ -67,6 +67,7 @@ class Program {
     int endLoop();
 
     Runtime& runtime() { return *runtime_; }
+    InputRouter& input() { return *input_; }
     const Options& options() const { return options_; }
     /// True when the run should stop (quit, --seconds reached, script done).
     bool shouldStop() const;

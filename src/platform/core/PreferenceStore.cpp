@@ -4,11 +4,11 @@
 
 #include <nlohmann/json.hpp>
 
-#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fstream>
 #include <iterator>
@@ -18,6 +18,11 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#ifdef __EMSCRIPTEN__
+// The page keeps the folder in the browser's storage (web/roadcrew-lib.js).
+extern "C" void rc_web_flush_save(const char* folder);
+#endif
 
 namespace rc {
 
@@ -105,7 +110,9 @@ Json encodeValue(const PreferenceStore::Value& value) {
         if (std::isfinite(*f)) {
             out["float"] = static_cast<double>(*f);
         } else {
-            out["floatBits"] = std::bit_cast<uint32_t>(*f);
+            uint32_t bits = 0;
+            std::memcpy(&bits, &*f, sizeof bits);
+            out["floatBits"] = bits;
         }
     } else {
         out["string"] = std::get<std::string>(value);
@@ -137,7 +144,10 @@ std::optional<PreferenceStore::Value> decodeValue(const Json& in) {
     if (type == "floatBits" && value.is_number_unsigned()) {
         const auto v = value.get<uint64_t>();
         if (v > std::numeric_limits<uint32_t>::max()) return std::nullopt;
-        return PreferenceStore::Value(std::bit_cast<float>(static_cast<uint32_t>(v)));
+        const auto bits = static_cast<uint32_t>(v);
+        float f = 0.0f;
+        std::memcpy(&f, &bits, sizeof f);
+        return PreferenceStore::Value(f);
     }
     if (type == "string" && value.is_string()) return PreferenceStore::Value(value.get<std::string>());
     return std::nullopt;
@@ -440,6 +450,11 @@ bool PreferenceStore::save() {
         return false;
     }
     dirty_ = false;
+#ifdef __EMSCRIPTEN__
+    // The page's file system lives in memory: hand the folder on to the browser's storage (the page
+    // writes every file of it in one IndexedDB transaction, so it too holds the old or the new state).
+    rc_web_flush_save(folder_.c_str());
+#endif
     notify("persist", "");
     return true;
 }
@@ -449,6 +464,9 @@ void PreferenceStore::notify(std::string_view what, std::string_view key) {
 }
 
 std::filesystem::path PreferenceStore::defaultFolder() {
+#ifdef __EMSCRIPTEN__
+    return "/save"; // kept in the browser's storage by the page
+#endif
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     if (dataHome && *dataHome && fs::path(dataHome).is_absolute()) return fs::path(dataHome) / "roadcrew";
     const char* home = std::getenv("HOME");

@@ -79,7 +79,8 @@ class PreferenceStore {
 
     void setObserver(Observer observer) { observer_ = std::move(observer); }
 
-    /// The user's data folder for the game: $XDG_DATA_HOME/roadcrew (when that is an
+    /// The user's data folder for the game (the browser build: /save, which the page keeps in the
+    /// browser's storage): $XDG_DATA_HOME/roadcrew (when that is an
     /// absolute path), else $HOME/.local/share/roadcrew, else ./roadcrew-data.
     static std::filesystem::path defaultFolder();
 

@@ -18,11 +18,13 @@ bool fail(std::string* error, const std::string& message) {
     return false;
 }
 
+#ifndef __EMSCRIPTEN__
 bool hasExtension(const char* list, const char* name) {
     if (!list) return false;
     const std::string all = std::string(" ") + list + " ";
     return all.find(std::string(" ") + name + " ") != std::string::npos;
 }
+#endif
 
 } // namespace
 
@@ -32,6 +34,11 @@ std::unique_ptr<OffscreenSurface> OffscreenSurface::create(const OffscreenSettin
                                                            std::string* error) {
     std::unique_ptr<OffscreenSurface> s(new OffscreenSurface());
     s->size_ = {std::max(1, settings.width), std::max(1, settings.height)};
+#ifdef __EMSCRIPTEN__
+    // The browser draws only into its page's canvas (the Window).
+    fail(error, "the browser build has no off-screen drawing");
+    return nullptr;
+#else
 
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!hasExtension(clientExtensions, "EGL_MESA_platform_surfaceless")) {
@@ -82,6 +89,7 @@ std::unique_ptr<OffscreenSurface> OffscreenSurface::create(const OffscreenSettin
     const GLubyte* name = glGetString(GL_RENDERER);
     s->rendererName_ = name ? reinterpret_cast<const char*>(name) : "unknown";
     return s;
+#endif
 }
 
 OffscreenSurface::~OffscreenSurface() {

@@ -8,6 +8,11 @@
 
 #include <glm/glm.hpp>
 
+/// Folder of the DejaVu fonts: Debian's, or where a build packs its own copies (the browser build).
+#ifndef RC_FONT_DIR
+#define RC_FONT_DIR "/usr/share/fonts/truetype/dejavu"
+#endif
+
 namespace rc {
 
 struct RendererSettings {
@@ -34,8 +39,8 @@ struct RendererSettings {
     glm::vec3 defaultSunDirection{-0.35f, -0.8f, 0.45f};
     glm::vec4 defaultSunColor{1.0f, 0.96f, 0.88f, 1.0f};
     float defaultSunIntensity = 1.0f;
-    std::filesystem::path regularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-    std::filesystem::path boldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+    std::filesystem::path regularFont = RC_FONT_DIR "/DejaVuSans.ttf";
+    std::filesystem::path boldFont = RC_FONT_DIR "/DejaVuSans-Bold.ttf";
     /// Folder of sprite pictures ("<name>.png") for Images whose sprite is not built in.
     std::filesystem::path spriteDir;
     /// Slider parts, drawn by the renderer (rgba 0..1).

@@ -6,7 +6,15 @@
 #define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cstdlib>
+
+#include "platform/render/WebInput.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#include <emscripten/html5.h>
+#endif
 
 namespace rc {
 
@@ -62,6 +70,7 @@ Key translateKey(int key) {
     }
 }
 
+#ifndef __EMSCRIPTEN__
 GamepadState readGamepad() {
     GamepadState pad;
     for (int j = GLFW_JOYSTICK_1; j <= GLFW_JOYSTICK_LAST; ++j) {
@@ -81,6 +90,7 @@ GamepadState readGamepad() {
     }
     return pad;
 }
+#endif
 
 Window* self(GLFWwindow* w) {
     return static_cast<Window*>(glfwGetWindowUserPointer(w));
@@ -91,6 +101,10 @@ Window* self(GLFWwindow* w) {
 int Window::liveWindows_ = 0;
 
 bool Window::displayAvailable() {
+#ifdef __EMSCRIPTEN__
+    // The page's canvas (none under node, which runs the program headless).
+    return rc_web_has_canvas() != 0;
+#endif
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!x11 || !*x11) && (!wayland || !*wayland)) return false;
@@ -128,18 +142,39 @@ std::unique_ptr<Window> Window::create(const WindowSettings& settings, std::stri
             height = mode->height;
         }
     }
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas to itself; fullscreen comes from a tap on the page.
+    monitor = nullptr;
+    width = height = 0;
+    emscripten_get_canvas_element_size("#canvas", &width, &height);
+    width = std::max(width, 1);
+    height = std::max(height, 1);
+#else
     glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_NATIVE_CONTEXT_API);
+#endif
     win->window_ = glfwCreateWindow(width, height, settings.title.c_str(), monitor, nullptr);
+#ifndef __EMSCRIPTEN__
     if (!win->window_) {
         glfwWindowHint(GLFW_CONTEXT_CREATION_API, GLFW_EGL_CONTEXT_API);
         win->window_ = glfwCreateWindow(width, height, settings.title.c_str(), monitor, nullptr);
     }
+#endif
     if (!win->window_) return fail("cannot open a window with an OpenGL ES 3.0 context");
 
     win->fullscreen_ = monitor != nullptr;
     win->windowedSize_ = {settings.width, settings.height};
     glfwSetWindowUserPointer(win->window_, win.get());
     glfwSetKeyCallback(win->window_, onKey);
+#ifdef __EMSCRIPTEN__
+    // Touches, the mouse, motion and the page's visibility come through the page's own events: GLFW makes
+    // one mouse of every finger, without positions.
+    Window* self = win.get();
+    win->web_ =
+        std::make_unique<WebInput>([self](glm::vec2 css) { return self->toFramebuffer(css.x, css.y); });
+    win->web_->setVisibilityCallback([self](bool) { self->updateBackground(); });
+    glfwMakeContextCurrent(win->window_);
+    win->vsync_ = true; // the browser shows frames at the display's own pace
+#else
     glfwSetMouseButtonCallback(win->window_, onMouseButton);
     glfwSetCursorPosCallback(win->window_, onCursor);
     glfwSetWindowFocusCallback(win->window_, onFocus);
@@ -147,10 +182,14 @@ std::unique_ptr<Window> Window::create(const WindowSettings& settings, std::stri
     glfwSetFramebufferSizeCallback(win->window_, onFramebufferSize);
     glfwMakeContextCurrent(win->window_);
     win->setVsync(settings.vsync);
+#endif
     return win;
 }
 
 Window::~Window() {
+#ifdef __EMSCRIPTEN__
+    web_.reset();
+#endif
     if (window_) glfwDestroyWindow(window_);
     if (--liveWindows_ == 0) glfwTerminate();
 }
@@ -163,13 +202,25 @@ bool Window::makeCurrent() {
 
 glm::ivec2 Window::framebufferSize() const {
     int w = 0, h = 0;
+#ifdef __EMSCRIPTEN__
+    // The page keeps the canvas's pixels at its size on the screen.
+    emscripten_get_canvas_element_size("#canvas", &w, &h);
+#else
     glfwGetFramebufferSize(window_, &w, &h);
+#endif
     return {w, h};
 }
 
 glm::ivec2 Window::windowSize() const {
     int w = 0, h = 0;
+#ifdef __EMSCRIPTEN__
+    double cssW = 0.0, cssH = 0.0;
+    emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+    w = int(cssW);
+    h = int(cssH);
+#else
     glfwGetWindowSize(window_, &w, &h);
+#endif
     return {w, h};
 }
 
@@ -178,9 +229,14 @@ void Window::pollEvents() {
     // Focus and iconify events are summed up once per poll, so a focus flicker
     // (out and back in within one poll, as at start-up) reports nothing.
     updateBackground();
+#ifdef __EMSCRIPTEN__
+    const GamepadState pad = web_->poll();
+#else
+    const GamepadState pad = background_ ? GamepadState{} : readGamepad();
+#endif
     if (router_) {
         router_->setViewportSize(framebufferSize());
-        router_->setGamepad(background_ ? GamepadState{} : readGamepad());
+        router_->setGamepad(background_ ? GamepadState{} : pad);
     }
 }
 
@@ -198,6 +254,9 @@ void Window::requestClose() {
 
 void Window::setFullscreen(bool on) {
     if (on == fullscreen_) return;
+#ifdef __EMSCRIPTEN__
+    return; // the page goes fullscreen from a tap (browsers allow it only in answer to one)
+#endif
     if (on) {
         GLFWmonitor* monitor = glfwGetPrimaryMonitor();
         const GLFWvidmode* mode = monitor ? glfwGetVideoMode(monitor) : nullptr;
@@ -218,6 +277,9 @@ void Window::setFullscreen(bool on) {
 }
 
 void Window::setVsync(bool vsync) {
+#ifdef __EMSCRIPTEN__
+    return; // frames come at the browser's pace
+#endif
     vsync_ = vsync;
     makeCurrent();
     glfwSwapInterval(vsync ? 1 : 0);
@@ -229,6 +291,9 @@ void Window::setTitle(const std::string& title) {
 
 void Window::attachInput(InputRouter* router) {
     router_ = router;
+#ifdef __EMSCRIPTEN__
+    web_->setRouter(router);
+#endif
     if (router_) router_->setViewportSize(framebufferSize());
 }
 
@@ -238,8 +303,20 @@ glm::vec2 Window::toFramebuffer(double x, double y) const {
     return glm::vec2(float(x), float(y)) * ratio;
 }
 
+void Window::setMotionCallback(std::function<void(const glm::vec3& gravity)> callback) {
+#ifdef __EMSCRIPTEN__
+    web_->setMotionCallback(std::move(callback));
+#else
+    (void)callback; // desktops have no motion sensor
+#endif
+}
+
 void Window::updateBackground() {
+#ifdef __EMSCRIPTEN__
+    const bool background = web_->hidden();
+#else
     const bool background = !focused_ || iconified_;
+#endif
     if (background == background_) return;
     background_ = background;
     if (background && router_) {

@@ -20,6 +20,12 @@
 ///   pointers are released, so nothing stays held.
 /// - the viewport size of the router follows the framebuffer size.
 /// Callbacks run inside `pollEvents()`, on the main thread.
+///
+/// In the browser build the window is the page's canvas: touches (one pointer
+/// per finger), the mouse, device motion and gamepads come through WebInput;
+/// the page hidden or shown is the background state, reported at once (the
+/// browser runs no frames while the page is hidden); the canvas size is the
+/// framebuffer size; fullscreen and vsync are the browser's.
 #pragma once
 
 #include "platform/render/RenderTarget.h"
@@ -33,6 +39,7 @@ struct GLFWwindow;
 namespace rc {
 
 class InputRouter;
+class WebInput;
 
 struct WindowSettings {
     std::string title = "Road Crew";
@@ -79,6 +86,9 @@ class Window final : public RenderTarget {
     void setAppStateCallback(std::function<void(bool background)> callback) {
         appState_ = std::move(callback);
     }
+    /// Gravity in screen axes (g) from the device's motion sensor, once per `pollEvents()` after a new
+    /// reading (the browser build on a phone; never on a desktop).
+    void setMotionCallback(std::function<void(const glm::vec3& gravity)> callback);
 
   private:
     Window() = default;
@@ -96,6 +106,7 @@ class Window final : public RenderTarget {
 
     GLFWwindow* window_ = nullptr;
     InputRouter* router_ = nullptr;
+    std::unique_ptr<WebInput> web_; ///< the page's input (browser build only)
     std::function<void(bool)> appState_;
     bool fullscreen_ = false;
     bool vsync_ = true;
