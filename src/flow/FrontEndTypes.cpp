@@ -1,4 +1,5 @@
 #include "flow/FrontEndTypes.h"
+#include "flow/ControlTuning.h"
 
 #include "flow/ClickManager.h"
 #include "flow/LevelSelection.h"
@@ -21,4 +22,5 @@ void registerFrontEndTypes(rc::TypeRegistry& registry) {
     registry.add<LevelSelection>("LevelSelection");
     registry.add<LoadingScreen>("LoadingScreen");
     registry.add<Settings>("Settings");
+    registry.add<ControlTuning>("ControlTuning");
 }

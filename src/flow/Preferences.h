@@ -45,6 +45,8 @@ inline constexpr char kController[] = "Controller"; ///< integer control scheme:
 inline constexpr char kSwapControl[] = "SwapControl"; ///< integer, 0 for an unknown scheme; never read
 // Camera and driving controls, written by their own components.
 inline constexpr char kCameraView[] = "cameraView"; ///< integer: 0 chase, 1 work, 2 cab; 0 when missing
+inline constexpr char kSteerSensitivity[] = "steerSensitivity"; ///< float percent 50..200; 100 when missing
+inline constexpr char kTiltDeadZone[] = "tiltDeadZone";         ///< float degrees 0..15; 0 when missing
 // Front end.
 inline constexpr char kMode[] = "Mode"; ///< integer, the chosen mode number, never read
 } // namespace PrefKeys

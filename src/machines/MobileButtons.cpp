@@ -12,6 +12,7 @@
 #include "platform/vehicle/VehicleController.h"
 
 #include <algorithm>
+#include <cmath>
 
 rc::Handle<MobileButtons> MobileButtons::instance_;
 
@@ -56,6 +57,12 @@ void placeAt(const rc::Handle<rc::TouchButton>& moved, rc::Object* marker) {
 
 } // namespace
 
+float MobileButtons::tiltPastDeadZone(float x, float deadZoneDegrees) {
+    const float dead = std::sin(std::clamp(deadZoneDegrees, 0.0f, 89.0f) * 3.14159265f / 180.0f);
+    const float beyond = std::max(std::abs(x) - dead, 0.0f) / (1.0f - dead);
+    return std::copysign(beyond, x);
+}
+
 MobileButtons* MobileButtons::Instance() {
     if (MobileButtons* shared = instance_.get()) return shared;
     rc::Runtime* runtime = rc::Runtime::current();
@@ -91,7 +98,11 @@ void MobileButtons::update() {
 
 void MobileButtons::layOutScheme() {
     const rc::ControlSettings& controls = rc::ControlSettings::of(runtime());
-    switch (controls.mobileScheme) {
+    rc::MobileControlScheme scheme = controls.mobileScheme;
+    // Without a tilt sensor the tilt scheme keeps the steering buttons, so the player can still steer.
+    if (scheme == rc::MobileControlScheme::Tilt && !runtime().device().hasAccelerometer())
+        scheme = rc::MobileControlScheme::TouchButtons;
+    switch (scheme) {
     case rc::MobileControlScheme::TouchButtons:
         gyroInput = 0.0f;
         show(steeringWheel, false);
@@ -104,7 +115,9 @@ void MobileButtons::layOutScheme() {
         show(rightButton, true);
         break;
     case rc::MobileControlScheme::Tilt: {
-        const float target = runtime().device().accelerometer().x * controls.tiltSensitivity;
+        const float target =
+            tiltPastDeadZone(runtime().device().accelerometer().x, controls.tiltDeadZoneDegrees) *
+            controls.tiltSensitivity;
         const float share = std::min(kTiltFollow * runtime().time().deltaTime, 1.0f);
         gyroInput += (target - gyroInput) * share;
         placeAt(brakeButton, objectOf(leftButton));
@@ -178,6 +191,8 @@ void MobileButtons::FeedVehicle() {
     inputs.throttle = (addThrottle + throttleInput) * (reverseGear ? -1.0f : 1.0f);
     inputs.brake = brakeInput;
     inputs.steer = (rightInput - leftInput) + steeringWheelInput + gyroInput + joystickInput;
+    const float sensitivity = rc::ControlSettings::of(runtime()).steerSensitivity;
+    if (sensitivity != 1.0f) inputs.steer = std::clamp(inputs.steer * sensitivity, -1.0f, 1.0f);
     inputs.handbrake = handbrakeInput;
     inputs.boost = boostInput;
 }

@@ -20,6 +20,10 @@
 //   (the gear button) the throttle is given backwards.
 //   Work mode: the drilling machine's `drillingdrag` (tested first) or the chain
 //   roller's `ChainRollerSpeed`, on their live class-wide instances.
+// - the player's control settings: the tilt passes the tilt dead zone first;
+//   the steering is scaled by the steering sensitivity (within -1..1 when it
+//   is not 1); on a device without a tilt sensor the tilt scheme lays out as
+//   the touch buttons, so the buttons (and keys and gamepad) still steer.
 // - `X1Perssed` / `X2Perssed` / `X3Perssed`: top speed 30 / 40 / 50 km/h and the
 //   matching pictures; nothing before `car` is found.
 // - `DisableButtons` / `EnableButtons`: hide / show every driving control there is.
@@ -104,6 +108,8 @@ class MobileButtons : public rc::Component, public rc::VehicleInputSource {
     void EnableButtons();
     void FeedVehicle();
 
+    /// A tilt reading (accelerometer x, g) past the dead zone, rescaled so that full tilt still gives 1.
+    static float tiltPastDeadZone(float x, float deadZoneDegrees);
     /// Whether the drilling machine's or the chain roller's work mode is on.
     static bool workMode();
 

@@ -50,6 +50,7 @@ struct ControlsRig {
     rc::ControlSettings& settings = rc::ControlSettings::of(ctx.runtime());
 
     ControlsRig() {
+        ctx.runtime().device().setHasAccelerometer(true); // a phone, unless a test says otherwise
         canvas.addComponent<rc::Canvas>();
         brakeHome->object().setActive(false); // a marker only
         mb->gasButton = gas->handleAs<rc::TouchButton>();
@@ -408,3 +409,41 @@ TEST(MobileButtons, DisableAndEnableHideAndShowEveryDrivingControl) {
 }
 
 } // namespace
+
+TEST(MobileButtons, ThePlayersTiltDeadZoneAndSteeringSensitivityShapeTheSteering) {
+    struct Case {
+        const char* what;
+        float tiltX, deadZoneDegrees, sensitivity, steer; // steer after the tilt has settled
+    };
+    const float dead10 = std::sin(10.0f * 3.14159265f / 180.0f);
+    const Case cases[] = {
+        {"no dead zone, as tilted", 0.25f, 0.0f, 1.0f, 0.25f},
+        {"a tilt within the dead zone steers nothing", 0.15f, 10.0f, 1.0f, 0.0f},
+        {"past the dead zone, rescaled", -0.5f, 10.0f, 1.0f, -(0.5f - dead10) / (1.0f - dead10)},
+        {"full tilt still gives full steering", 1.0f, 10.0f, 1.0f, 1.0f},
+        {"sensitivity scales", 0.25f, 0.0f, 2.0f, 0.5f},
+        {"and is kept within full lock", 0.8f, 0.0f, 2.0f, 1.0f},
+    };
+    for (const Case& c : cases) {
+        ControlsRig rig;
+        rig.afterStartUp();
+        rig.settings.tiltDeadZoneDegrees = c.deadZoneDegrees;
+        rig.settings.steerSensitivity = c.sensitivity;
+        rig.ctx.runtime().device().setAccelerometer({c.tiltX, -1.0f, 0.0f});
+        rig.scheme(MobileControlScheme::Tilt);
+        rig.ctx.simulate(3.0);
+        EXPECT_NEAR(rig.mb->inputs.steer, c.steer, 1e-4f) << c.what;
+    }
+}
+
+TEST(MobileButtons, WithoutATiltSensorTheTiltSchemeKeepsTheSteeringButtons) {
+    ControlsRig rig;
+    rig.ctx.runtime().device().setHasAccelerometer(false); // a desktop
+    rig.afterStartUp();
+    rig.scheme(MobileControlScheme::Tilt);
+    EXPECT_TRUE(rig.left->object().activeSelf());
+    EXPECT_TRUE(rig.right->object().activeSelf());
+    rig.right->setHeld(true);
+    rig.ctx.stepFrame();
+    EXPECT_FLOAT_EQ(rig.mb->inputs.steer, 1.0f);
+}

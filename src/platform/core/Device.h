@@ -45,7 +45,14 @@ class Device {
     void setScreenSleepTimeout(int value) { screenSleep_ = value; }
 
     glm::vec3 accelerometer() const { return accelerometer_; }
-    void setAccelerometer(const glm::vec3& g) { accelerometer_ = g; }
+    /// A reading from the device's tilt sensor; a device that reports one has one.
+    void setAccelerometer(const glm::vec3& g) {
+        accelerometer_ = g;
+        hasAccelerometer_ = true;
+    }
+    /// Whether the device has a tilt sensor (false until a reading comes, or set).
+    bool hasAccelerometer() const { return hasAccelerometer_; }
+    void setHasAccelerometer(bool has) { hasAccelerometer_ = has; }
 
   private:
     UrlOpener opener_;
@@ -53,6 +60,7 @@ class Device {
     int memoryMegabytes_ = 0;
     int screenSleep_ = kSystemSetting;
     glm::vec3 accelerometer_{0.0f, -1.0f, 0.0f};
+    bool hasAccelerometer_ = false;
 };
 
 } // namespace rc

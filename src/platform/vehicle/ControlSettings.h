@@ -33,6 +33,10 @@ class ControlSettings {
     InputMode inputMode = InputMode::Mobile;
     MobileControlScheme mobileScheme = MobileControlScheme::TouchButtons;
     float tiltSensitivity = 1.0f; ///< multiplier on the accelerometer's x (g) before it becomes steering
+    float steerSensitivity =
+        1.0f; ///< the player's steering setting: multiplier on the on-screen steering (0.5..2)
+    float tiltDeadZoneDegrees =
+        0.0f; ///< the player's setting: tilts within this many degrees of level steer nothing
 
     /// A stored scheme number; anything outside 0..3 is touch buttons.
     static MobileControlScheme schemeFromNumber(int number);

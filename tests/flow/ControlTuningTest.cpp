@@ -1,0 +1,97 @@
+#include "flow/ControlTuning.h"
+
+#include "flow/Preferences.h"
+#include "platform/core/Object.h"
+#include "platform/core/PreferenceStore.h"
+#include "platform/core/Runtime.h"
+#include "platform/ui/Widgets.h"
+#include "platform/vehicle/ControlSettings.h"
+#include "support/RuntimeTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using rc::test::RuntimeTestContext;
+
+namespace {
+
+/// The settings panel's two steering rows and the no-sensor note.
+struct TuningPanel {
+    ControlTuning* tuning;
+    rc::Slider* sensitivity;
+    rc::Slider* deadZone;
+    rc::Text* sensitivityText;
+    rc::Text* deadZoneText;
+    rc::Object* note;
+    explicit TuningPanel(rc::Scene& s) {
+        rc::Object& panel = s.createInactiveObject("SettingsPanel");
+        sensitivity = s.createObject("Steering", &panel).addComponent<rc::Slider>();
+        deadZone = s.createObject("DeadZone", &panel).addComponent<rc::Slider>();
+        sensitivityText = s.createObject("SteeringValue", &panel).addComponent<rc::Text>();
+        deadZoneText = s.createObject("DeadZoneValue", &panel).addComponent<rc::Text>();
+        note = &s.createObject("NoTiltSensor", &panel);
+        tuning = panel.addComponent<ControlTuning>();
+        tuning->sensitivitySlider = sensitivity->handleAs<rc::Slider>();
+        tuning->deadZoneSlider = deadZone->handleAs<rc::Slider>();
+        tuning->sensitivityText = sensitivityText->handleAs<rc::Text>();
+        tuning->deadZoneText = deadZoneText->handleAs<rc::Text>();
+        tuning->noTiltSensor = note->handle();
+        panel.setActive(true);
+    }
+};
+
+} // namespace
+
+TEST(ControlTuning, TheSteeringSettingsAreKeptAcrossARestart) {
+    const auto dir = RuntimeTestContext::makeTempDir("control-tuning");
+    {
+        RuntimeTestContext ctx(rc::RuntimeSettings{dir, {}});
+        TuningPanel panel(ctx.scene());
+        ctx.stepFrame();
+        panel.sensitivity->setValue(150.0f); // the player drags the sliders
+        panel.deadZone->setValue(6.0f);
+        EXPECT_FLOAT_EQ(rc::ControlSettings::of(ctx.runtime()).steerSensitivity, 1.5f);
+        EXPECT_FLOAT_EQ(rc::ControlSettings::of(ctx.runtime()).tiltDeadZoneDegrees, 6.0f);
+    }
+    {
+        RuntimeTestContext ctx(rc::RuntimeSettings{dir, {}});
+        TuningPanel panel(ctx.scene());
+        ctx.stepFrame();
+        const rc::ControlSettings& controls = rc::ControlSettings::of(ctx.runtime());
+        EXPECT_FLOAT_EQ(controls.steerSensitivity, 1.5f);
+        EXPECT_FLOAT_EQ(controls.tiltDeadZoneDegrees, 6.0f);
+        EXPECT_FLOAT_EQ(panel.sensitivity->value(), 150.0f);
+        EXPECT_EQ(panel.sensitivityText->text, "150%");
+        EXPECT_EQ(panel.deadZoneText->text, "6\xC2\xB0");
+    }
+    std::filesystem::remove_all(dir);
+}
+
+TEST(ControlTuning, StoredValuesAreSnappedAndKeptInRange) {
+    struct Case {
+        const char* what;
+        float storedSensitivity, storedDeadZone, sensitivity, deadZone;
+    };
+    for (const Case& c :
+         {Case{"in range", 80.0f, 4.0f, 0.8f, 4.0f}, Case{"too high", 900.0f, 40.0f, 2.0f, 15.0f},
+          Case{"too low", 10.0f, -3.0f, 0.5f, 0.0f}, Case{"between steps", 123.0f, 2.6f, 1.2f, 3.0f}}) {
+        RuntimeTestContext ctx;
+        ctx.runtime().store().setFloat(PrefKeys::kSteerSensitivity, c.storedSensitivity);
+        ctx.runtime().store().setFloat(PrefKeys::kTiltDeadZone, c.storedDeadZone);
+        ctx.scene().createObject("Tuning").addComponent<ControlTuning>();
+        const rc::ControlSettings& controls = rc::ControlSettings::of(ctx.runtime());
+        EXPECT_FLOAT_EQ(controls.steerSensitivity, c.sensitivity) << c.what;
+        EXPECT_FLOAT_EQ(controls.tiltDeadZoneDegrees, c.deadZone) << c.what;
+    }
+}
+
+TEST(ControlTuning, TheNoSensorNoteShowsExactlyWithoutATiltSensor) {
+    RuntimeTestContext ctx;
+    TuningPanel panel(ctx.scene());
+    ctx.stepFrame();
+    EXPECT_TRUE(panel.note->activeSelf()) << "a desktop has none";
+    ctx.runtime().device().setAccelerometer({0.0f, -1.0f, 0.0f}); // a phone reports one
+    ctx.stepFrame();
+    EXPECT_FALSE(panel.note->activeSelf());
+}
