@@ -9,7 +9,33 @@ namespace rc::analytics {
 AnalyticsOutbox::AnalyticsOutbox(Runtime& runtime, std::filesystem::path file)
     : runtime_(runtime), file_(std::move(file)) {}
 
-AnalyticsOutbox::~AnalyticsOutbox() = default;
+AnalyticsOutbox::~AnalyticsOutbox() {
+    const std::string summary = refusedSummary();
+    if (summary.empty()) return;
+    if (refusedOnlyWhileOff_)
+        logInfo(summary);
+    else
+        logWarning(summary);
+}
+
+void AnalyticsOutbox::noteRefused(const AnalyticsRecord& record, bool serviceOff) {
+    if (record.valid) return;
+    if (refused_++ == 0)
+        firstRefusal_ =
+            record.service + " " + record.kind + " \"" + record.name + "\": " + record.invalidReason;
+    ++refusedPerService_[record.service];
+    refusedOnlyWhileOff_ = refusedOnlyWhileOff_ && serviceOff;
+}
+
+std::string AnalyticsOutbox::refusedSummary() const {
+    if (refused_ == 0) return {};
+    std::string perService;
+    for (const auto& [service, n] : refusedPerService_)
+        perService += (perService.empty() ? "" : ", ") + service + " " + std::to_string(n);
+    return "analytics: " + std::to_string(refused_) + " of " + std::to_string(nextSequence_ - 1) +
+           " records would be refused by their service (" + perService + "; first: " + firstRefusal_ +
+           "); they are marked in the outbox" + (file_.empty() ? std::string() : " " + file_.string());
+}
 
 std::filesystem::path AnalyticsOutbox::defaultFile(const std::filesystem::path& folder) {
     return folder / "analytics-outbox.jsonl";

@@ -13,6 +13,12 @@
 /// blocks or throws whatever the disk does. Text that is not valid UTF-8 is written with
 /// replacement characters (the backends mark such records invalid).
 ///
+/// Records a service would refuse are written and kept like the others (marked invalid);
+/// the backends note them (`noteRefused`) instead of logging each one, and when the outbox
+/// ends it logs one summary line (`refusedSummary`): at info level when every one was
+/// refused only because its service was off (no keys on a developer's machine), else as a
+/// warning.
+///
 /// Observers are called synchronously, in the order added, after a record was appended;
 /// they may read the outbox but not add or remove observers. Memory keeps the last
 /// `kKeptRecords` records.
@@ -30,6 +36,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -65,6 +72,11 @@ class AnalyticsOutbox {
 
     /// Logs `text` as a warning the first time `key` is seen (per outbox).
     void warnOnce(const std::string& key, const std::string& text);
+    /// Counts a record its service would refuse for the summary; `serviceOff`: refused only
+    /// because the service is not running.
+    void noteRefused(const AnalyticsRecord& record, bool serviceOff);
+    /// "analytics: N of M records would be refused ..." ("" when none was).
+    std::string refusedSummary() const;
 
     const std::deque<AnalyticsRecord>& records() const { return records_; }
     int addObserver(Observer observer);
@@ -88,6 +100,10 @@ class AnalyticsOutbox {
     std::vector<std::pair<int, Observer>> observers_;
     int nextObserverId_ = 1;
     std::set<std::string> warned_;
+    std::map<std::string, int> refusedPerService_;
+    std::string firstRefusal_; ///< the reasons of the first refused record
+    int refused_ = 0;
+    bool refusedOnlyWhileOff_ = true;
 };
 
 } // namespace rc::analytics

@@ -40,12 +40,10 @@ void OutboxFirebaseAnalytics::initialize() {
 void OutboxFirebaseAnalytics::write(const std::string& kind, const std::string& name,
                                     const nlohmann::ordered_json& fields, std::vector<std::string> reasons,
                                     bool collected) {
+    const bool onlyOff = reasons.empty() && (!initialized_ || (collected && !collectionEnabled_));
     if (collected && !collectionEnabled_) reasons.insert(reasons.begin(), "analytics collection is disabled");
     if (!initialized_) reasons.insert(reasons.begin(), "Firebase Analytics is not initialised");
-    const AnalyticsRecord& r = outbox_.append("firebase", kind, name, fields, reasons);
-    if (!r.valid)
-        outbox_.warnOnce("firebase " + kind + " " + name,
-                         "Firebase " + kind + " \"" + name + "\" would be rejected: " + r.invalidReason);
+    outbox_.noteRefused(outbox_.append("firebase", kind, name, fields, reasons), onlyOff);
 }
 
 void OutboxFirebaseAnalytics::doLogEvent(const std::string& name, std::vector<Parameter> parameters) {

@@ -9,7 +9,7 @@
 ///
 /// Records the real service would drop are still written exactly as the game built them,
 /// marked invalid with the reasons (FirebaseRules.h; also: not initialised; collection
-/// disabled, for events and user properties), and a warning is logged once per name.
+/// disabled, for events and user properties) and counted for the outbox's one summary line.
 ///
 /// The dependency check completes after `dependencyCheckSeconds` of real time with the
 /// configured status, through the backend's queue, drained in `beginFrame` (it registers

@@ -72,18 +72,19 @@ void OutboxGameAnalytics::initialize() {
     nlohmann::ordered_json fields;
     fields["build"] = build_;
     fields["keysFrom"] = keys.source;
-    if (!initialized_) logWarning("GameAnalytics: not started: " + reasons.front());
+    // No keys is how a developer's machine is: said once, quietly. Keys of the wrong form need fixing.
+    if (!keys.present())
+        logInfo("analytics: keys not set, records go to the outbox only");
+    else if (!initialized_)
+        logWarning("GameAnalytics: not started: " + reasons.front());
     outbox_.append("gameanalytics", "initialize", "", fields, reasons);
 }
 
 void OutboxGameAnalytics::write(const std::string& kind, const std::string& name,
                                 const nlohmann::ordered_json& fields, std::vector<std::string> reasons) {
+    const bool onlyOff = reasons.empty() && !initialized_;
     if (!initialized_) reasons.insert(reasons.begin(), "GameAnalytics is not initialised");
-    const AnalyticsRecord& r = outbox_.append("gameanalytics", kind, name, fields, reasons);
-    if (!r.valid)
-        outbox_.warnOnce("gameanalytics " + kind + " " + name,
-                         "GameAnalytics " + kind + " event \"" + name +
-                             "\" would be rejected: " + r.invalidReason);
+    outbox_.noteRefused(outbox_.append("gameanalytics", kind, name, fields, reasons), onlyOff);
 }
 
 void OutboxGameAnalytics::addBusinessEvent(const std::string& currency, int64_t amount,

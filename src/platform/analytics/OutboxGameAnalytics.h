@@ -7,12 +7,13 @@
 /// service would build ("itemType:itemId"; "action:adType:sdkName:placement").
 ///
 /// Where the service would reject a record, it is still written exactly as given, marked
-/// invalid with the reasons, and a warning is logged once per name: events while the
+/// invalid with the reasons and counted for the outbox's one summary line: events while the
 /// service is not initialised; a currency that is not three capital letters; an item type
 /// or id that is empty or longer than 64 characters; a cart type longer than 32; an
-/// undefined ad action or type; an empty ad SDK name. `initialize` without keys, or with
-/// keys of the wrong form (32 and 40 letters and digits), leaves the service off with one
-/// warning that names where keys go, never their text.
+/// undefined ad action or type; an empty ad SDK name. `initialize` without keys leaves the service off
+/// with one info line, "analytics: keys not set, records go to the outbox only" (the
+/// initialise record says where keys go); keys of the wrong form (32 and 40 letters and
+/// digits) leave it off with one warning, never their text.
 ///
 /// Lifetime: within the outbox's. Main thread only.
 #pragma once

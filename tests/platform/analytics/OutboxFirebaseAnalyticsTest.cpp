@@ -59,10 +59,9 @@ TEST_F(FirebaseTest, EventsAreWrittenExactlyAsBuiltAndInvalidOnesMarkedAndWarned
     EXPECT_EQ(j["params"][0]["value"], pvalue);
     EXPECT_EQ(j["valid"], false);
     EXPECT_NE(j["invalid"].get<std::string>().find("event name holds characters"), std::string::npos);
-    EXPECT_EQ(ctx.log().count("Firebase event \"" + name + "\" would be rejected"), 1);
-
     fb.logEvent("Ad Action = Show", ", Ad Type = Banner ", ", Formate = Banner, Banner Ad Id = x");
-    EXPECT_EQ(ctx.log().count("would be rejected"), 2) << "a new name warns again";
+    EXPECT_EQ(ctx.log().countAtLeast(rc::LogLevel::Warning), 0) << "marked, not one warning an event";
+    EXPECT_NE(outbox.refusedSummary().find("4 of"), std::string::npos) << outbox.refusedSummary();
 
     fb.logEvent("level_complete",
                 std::vector<Parameter>{{"level", int64_t(3)}, {"time", 12.5}, {"mode", "career"}});
@@ -71,7 +70,11 @@ TEST_F(FirebaseTest, EventsAreWrittenExactlyAsBuiltAndInvalidOnesMarkedAndWarned
     EXPECT_EQ(ok["params"][0]["value"], 3);
     EXPECT_EQ(ok["params"][1]["value"], 12.5);
     EXPECT_EQ(ok["params"][2]["value"], "career");
-    EXPECT_EQ(ctx.log().count("would be rejected"), 2);
+    EXPECT_NE(outbox.refusedSummary().find("records would be refused by their service (firebase 4; first: "
+                                           "firebase event \"" +
+                                           name + "\": event name holds characters"),
+              std::string::npos)
+        << outbox.refusedSummary();
 }
 
 TEST_F(FirebaseTest, BeforeInitialiseAndWithCollectionOffEventsAreMarked) {
@@ -109,5 +112,7 @@ TEST_F(FirebaseTest, UserPropertiesAndSettingsAreRecorded) {
     fb.setUserProperty("a_very_long_user_property_name", "x");
     EXPECT_EQ(last()["valid"], false);
     EXPECT_EQ(fb.userProperties().count("a_very_long_user_property_name"), 0u);
-    EXPECT_EQ(ctx.log().count("Firebase userProperty \"a_very_long_user_property_name\""), 1);
+    EXPECT_NE(outbox.refusedSummary().find("firebase userProperty \"a_very_long_user_property_name\""),
+              std::string::npos)
+        << outbox.refusedSummary();
 }

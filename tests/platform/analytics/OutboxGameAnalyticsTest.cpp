@@ -82,17 +82,28 @@ TEST_F(GameAnalyticsTest, BusinessAndAdEventsAreRecordedWithTheirFields) {
     EXPECT_EQ(outbox.records().size(), 3u) << "a repeated start is ignored";
 }
 
-TEST_F(GameAnalyticsTest, WithoutKeysTheServiceStaysOffAndEventsAreMarkedAndWarnedOncePerName) {
-    OutboxGameAnalytics ga(outbox, environmentWith({}));
-    ga.initialize();
-    EXPECT_FALSE(ga.initialized());
-    EXPECT_EQ(last()["valid"], false);
-    EXPECT_EQ(ctx.log().count("RC_GA_GAME_KEY and RC_GA_SECRET_KEY"), 1);
-    for (int i = 0; i < 3; ++i)
-        ga.addBusinessEvent("USD", 10, "Rewarded", "unit", "");
-    ga.addBusinessEvent("USD", 10, "AppOpen ", "unit", "");
-    EXPECT_EQ(last()["invalid"], "GameAnalytics is not initialised");
-    EXPECT_EQ(ctx.log().count("would be rejected"), 2);
+TEST_F(GameAnalyticsTest, WithoutKeysTheServiceStaysOffSaysSoOnceQuietlyAndSumsUpItsRecordsAtTheEnd) {
+    {
+        AnalyticsOutbox own(ctx.runtime(), {});
+        OutboxGameAnalytics ga(own, environmentWith({}));
+        ga.initialize();
+        EXPECT_FALSE(ga.initialized());
+        const auto init = nlohmann::json::parse(own.records().back().line);
+        EXPECT_EQ(init["valid"], false);
+        EXPECT_NE(init["invalid"].get<std::string>().find("RC_GA_GAME_KEY and RC_GA_SECRET_KEY"),
+                  std::string::npos);
+        for (int i = 0; i < 3; ++i)
+            ga.addBusinessEvent("USD", 10, "Rewarded", "unit", "");
+        ga.addBusinessEvent("USD", 10, "AppOpen ", "unit", "");
+        EXPECT_EQ(nlohmann::json::parse(own.records().back().line)["invalid"],
+                  "GameAnalytics is not initialised");
+        EXPECT_EQ(ctx.log().count("analytics: keys not set, records go to the outbox only"), 1);
+        EXPECT_EQ(ctx.log().countAtLeast(rc::LogLevel::Warning), 0) << "nothing for the developer to act on";
+    }
+    // The outbox's end: one line, at info level.
+    EXPECT_EQ(ctx.log().count("analytics: 4 of 5 records would be refused by their service (gameanalytics 4"),
+              1);
+    EXPECT_EQ(ctx.log().countAtLeast(rc::LogLevel::Warning), 0);
 }
 
 TEST_F(GameAnalyticsTest, TheServiceRulesMarkBadFields) {
