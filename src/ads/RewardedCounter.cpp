@@ -1,5 +1,6 @@
 #include "ads/RewardedCounter.h"
 
+#include "ads/AdsController.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -24,6 +25,19 @@ void RewardedCounter::onEnable() {
 }
 
 void RewardedCounter::ShowRewarded() {}
+
+void RewardedCounter::WatchAd() {
+    AdsController* ads = AdsController::Instance.get();
+    if (!ads) {
+        rc::logInfo("RewardedCounter: no ads facade; nothing to watch");
+        return;
+    }
+    ads->ShowRewardedAd_Loading_Admob(
+        [self = handleAs<RewardedCounter>()] {
+            if (RewardedCounter* counter = self.get()) counter->Rewarded();
+        },
+        [] { rc::logInfo("RewardedCounter: no rewarded ad to watch now"); });
+}
 
 void RewardedCounter::Rewarded() {
     ++_WatchCount;
@@ -67,6 +81,7 @@ void RewardedCounter::describe(rc::TypeBuilder<RewardedCounter>& t) {
     t.field("_OnRewarded", &RewardedCounter::_OnRewarded);
     t.field("_aS", &RewardedCounter::_aS);
     t.op("ShowRewarded", &RewardedCounter::ShowRewarded);
+    t.op("WatchAd", &RewardedCounter::WatchAd);
     t.op("Rewarded", &RewardedCounter::Rewarded);
     t.op("Destroyit", &RewardedCounter::Destroyit);
 }

@@ -9,14 +9,17 @@
 //   the goal `_CounterSound` plays once; at or above it `_RewardSound` plays once and
 //   `_OnRewarded` is raised. Without a sound source, the counter step writes
 //   "AudioSource <source> is Empty" to the error log.
-// - `ShowRewarded()`: no effect (watch requests are bound to the facade elsewhere).
+// - `ShowRewarded()`: no effect.
+// - `WatchAd()`: the player asks to watch one: a rewarded ad through the ads facade (its
+//   countdown, then the ad), whose earned reward is `Rewarded()`; nothing when there is no
+//   facade, and nothing is counted for an ad closed early or not shown.
 // - `Destroyit()`: deactivates its own object.
 //
 // Sounds are clip names played on `_aS` at its own volume, once (not looping).
 // Scene contract: fields "_StoreKey", "_WatchedCountText", "_TotalCountText" (Text refs),
 // "_WatchCount", "_TotalCount", "_RewardSound", "_CounterSound" (clip names),
-// "_OnRewarded" (event list), "_aS" (AudioSource ref); ops "ShowRewarded", "Rewarded",
-// "Destroyit".
+// "_OnRewarded" (event list), "_aS" (AudioSource ref); ops "ShowRewarded", "WatchAd",
+// "Rewarded", "Destroyit".
 #pragma once
 
 #include "platform/core/Binding.h"
@@ -47,6 +50,7 @@ class RewardedCounter : public rc::Component {
     void onEnable() override;
 
     void ShowRewarded();
+    void WatchAd();
     void Rewarded();
     void Destroyit();
 

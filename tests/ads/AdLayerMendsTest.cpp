@@ -3,6 +3,8 @@
 // hidden for it, a second rewarded request, overlapping countdowns, a failed show.
 #include "AdLayerFixture.h"
 
+#include "ads/RewardedCounter.h"
+
 using namespace adtest;
 
 namespace {
@@ -172,6 +174,32 @@ TEST_F(AdLayerMends, ARequestDuringACountdownJoinsItSoTheGameStaysHeldUntilItsEn
         EXPECT_EQ(rewards, c.firstRewarded ? 1 : 0);
         ctx.simulate(6.0); // every slot loaded again
     }
+}
+
+TEST_F(AdLayerMends, ACounterCountsOnlyWatchedRewardedAdsUnderItsOwnKey) {
+    startAds(LayerSetup{.countdownSeconds = 1});
+    loadAllFullScreen();
+    ctx.runtime().store().setInt("otherCounter", 5);
+    rc::Object& o = ctx.scene().createInactiveObject("Unlock");
+    auto* counter = o.addComponent<RewardedCounter>();
+    counter->_StoreKey = "unlockWatched";
+    counter->_TotalCount = 2;
+    int unlocked = 0;
+    counter->_OnRewarded.addListener([&unlocked](float) { ++unlocked; });
+    o.setActive(true);
+    const bool watchToTheEnd[] = {true, false, true};
+    const int countAfter[] = {1, 1, 2};
+    for (int i = 0; i < 3; ++i) {
+        counter->WatchAd();
+        ctx.simulate(1.1); // its countdown, then the ad
+        ASSERT_TRUE(showing(AdFormat::Rewarded)) << i;
+        if (watchToTheEnd[i]) ctx.simulate(1.5);
+        net->closeFullScreenAd();
+        ctx.simulate(1.0); // the slot loads again
+        EXPECT_EQ(ctx.runtime().store().getInt("unlockWatched", 0), countAfter[i]) << i;
+    }
+    EXPECT_EQ(unlocked, 1);
+    EXPECT_EQ(ctx.runtime().store().getInt("otherCounter", 0), 5) << "each counter keeps its own key";
 }
 
 TEST_F(AdLayerMends, AFacadeAdThatFailsToShowDoesNotSkipTheNextAppOpenAttempt) {
