@@ -4,6 +4,7 @@
 #include "flow/LevelFlowHooks.h"
 #include "flow/Preferences.h"
 #include "flow/RequiredRef.h"
+#include "flow/levelMission.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -19,6 +20,7 @@ constexpr float kFadeInDelay = 0.5f;
 constexpr float kFadeBackDelay = 0.7f;
 constexpr int kLastLevelWithNextButton = 8;
 constexpr int kLastUnlockingLevel = 9;
+constexpr float kCelebrationHeight = 1.2f; ///< metres above the machine
 
 /// Tweens the overlay's alpha to `end` (linear, game time), then runs `then`.
 /// The image is the tween's liveness: destroying it drops the tween silently.
@@ -69,6 +71,17 @@ void GameManager::onFirstRun() {
         if (LevelManager* found = scene().findComponent<LevelManager>(true))
             levelManager = found->handleAs<LevelManager>();
     }
+    clockStart_ = runtime().time().time;
+}
+
+void GameManager::startLevelClock() {
+    if (clockStarted_) return; // reading the briefing again later does not restart the clock
+    clockStarted_ = true;
+    clockStart_ = runtime().time().time;
+}
+
+double GameManager::levelSeconds() const {
+    return runtime().time().time - clockStart_;
 }
 
 // --- fades
@@ -110,6 +123,7 @@ void GameManager::LevelComplete() {
         play(levelCompleteSound, *this, "levelCompleteSound");
         if (prefs.Level() == prefs.LevelUnlock() && prefs.LevelUnlock() <= kLastUnlockingLevel)
             prefs.LevelUnlock(prefs.LevelUnlock() + 1);
+        if (LevelResult* result = levelResult.get()) result->Record(prefs.Level(), levelSeconds());
     }
     startRoutine(LevelCompleted());
 }
@@ -133,7 +147,17 @@ rc::Routine GameManager::LevelCompleted() {
     requestInterstitialAndMrect();
 }
 
+void GameManager::placeCelebration() {
+    rc::Object* spot = celebration.get();
+    levelMission* mission = levelMission::instance.get();
+    rc::Object* machine = mission ? mission->workingPalyer.get() : nullptr;
+    if (!spot || !machine) return;
+    spot->transform().setPosition(machine->transform().position() +
+                                  glm::vec3{0.0f, kCelebrationHeight, 0.0f});
+}
+
 rc::Routine GameManager::particleDelay() {
+    placeCelebration();
     for (size_t i = 0; i < congratsParticles.size(); ++i) {
         setActive(congratsParticles[i], true, *this, "congratsParticles");
         co_await rc::WaitSeconds{1.0f};
@@ -235,7 +259,10 @@ void GameManager::describe(rc::TypeBuilder<GameManager>& t) {
     t.field("bgSource", &GameManager::bgSource);
     t.field("levelManager", &GameManager::levelManager);
     t.field("called", &GameManager::called);
+    t.field("celebration", &GameManager::celebration);
+    t.field("levelResult", &GameManager::levelResult);
     t.op("LevelComplete", &GameManager::LevelComplete);
+    t.op("startLevelClock", &GameManager::startLevelClock);
     t.op("GameOver", &GameManager::GameOver);
     t.op("particles", &GameManager::particles);
     t.op("blackScreen", &GameManager::blackScreen);

@@ -11,6 +11,11 @@
 //   unlocks the next level (up to 10); the completion sequence runs once: the
 //   celebration starts, after 0.5 s the level root's first child is detached and
 //   the root switched off, after 3.5 s more the completion panel shows.
+//   At the first call the completion panel's result (`levelResult`) is told the
+//   level's game time since the briefing was first closed.
+// - the celebration (`particles()`, and the completion) first sets the optional
+//   `celebration` object over the level's machine, so that the effects show where
+//   the camera looks.
 // - `GameOver()`: music off, failure sound; the game-over panel after 1 s.
 // - pause/resume hold and release the player vehicle through LevelFlowHooks.
 // All waits and tweens run in game time. Ad requests are skipped without a facade.
@@ -21,12 +26,13 @@
 // "pausePan", "nextButton", "taskComplete" (objects), "BlackScreen" (Image),
 // "congratsParticles" (array of objects), "levelCompleteSound",
 // "levelFailedSound", "bgSource" (AudioSource), "levelManager" (LevelManager,
-// optional). Bindable ops: "LevelComplete", "GameOver", "particles",
-// "blackScreen", "startblackScreen", "btn_Next", "btn_Replay", "btn_MainMenu",
-// "btn_pause", "btn_resume", "btn_moreFun", "btn_rate_Now".
+// optional), "celebration" (object, optional), "levelResult" (LevelResult, optional). Bindable ops:
+// "LevelComplete", "GameOver", "particles", "blackScreen", "startblackScreen", "btn_Next", "btn_Replay",
+// "btn_MainMenu", "btn_pause", "btn_resume", "btn_moreFun", "btn_rate_Now".
 #pragma once
 
 #include "flow/LevelManager.h"
+#include "flow/LevelResult.h"
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 
@@ -61,11 +67,23 @@ class GameManager : public rc::Component {
     rc::Handle<rc::AudioSource> bgSource;
     rc::Handle<LevelManager> levelManager;
     bool called = false;
+    /// The object that holds the celebration effects (optional). Each celebration
+    /// starts by setting it over the level's machine, a few metres up, where the
+    /// level's camera looks: the effects are world-space emitters, and one set
+    /// serves every level.
+    rc::Handle<rc::Object> celebration;
+    /// The completion panel's result display (optional): told the level's time at completion.
+    rc::Handle<LevelResult> levelResult;
 
     void onCreate() override;
     void onFirstRun() override;
 
     void LevelComplete();
+    /// Starts the level's clock (bound to the briefing's OK): the result counts from the
+    /// first call of a scene load; later calls change nothing.
+    void startLevelClock();
+    /// Game seconds since the level's clock started (scene start until then).
+    double levelSeconds() const;
     void GameOver();
     void particles();
     void blackScreen();
@@ -88,4 +106,9 @@ class GameManager : public rc::Component {
 
     /// Interstitial with countdown, then the medium-rectangle banner (when a facade exists).
     void requestInterstitialAndMrect();
+    /// Places `celebration` over the level's machine (see the field).
+    void placeCelebration();
+
+    double clockStart_ = 0.0;
+    bool clockStarted_ = false;
 };

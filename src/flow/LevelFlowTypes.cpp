@@ -2,6 +2,7 @@
 
 #include "flow/GameManager.h"
 #include "flow/LevelManager.h"
+#include "flow/LevelResult.h"
 #include "flow/MissionUI.h"
 #include "flow/ProgressBar.h"
 #include "flow/levelMission.h"
@@ -15,4 +16,5 @@ void registerLevelFlowTypes(rc::TypeRegistry& registry) {
     registry.add<ProgressBar>("ProgressBar");
     registry.add<MissionUI>("MissionUI");
     registry.add<typeWritter>("typeWritter");
+    registry.add<LevelResult>("LevelResult");
 }

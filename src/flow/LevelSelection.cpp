@@ -2,6 +2,7 @@
 
 #include "ads/AdsController.h"
 #include "flow/FrontEndPanels.h"
+#include "flow/LevelResult.h"
 #include "flow/Preferences.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
@@ -30,6 +31,7 @@ void LevelSelection::applyUnlockDisplay() {
                          "] is not set");
             continue;
         }
+        showStars(*button, int(k) + 1);
         const int unlocked = Preferences::Instance().LevelUnlock();
         if (int(k) > unlocked - 1) {
             button->interactable = false;
@@ -43,6 +45,21 @@ void LevelSelection::applyUnlockDisplay() {
                            "\" child");
         }
     }
+}
+
+void LevelSelection::showStars(rc::Button& button, int level) {
+    rc::Object* holder = button.object().find(kStarsName);
+    rc::Text* label = holder ? holder->getComponent<rc::Text>() : nullptr;
+    if (!label) return; // a card without a stars label shows none
+    const int stars = LevelResult::BestStars(runtime().store(), level);
+    holder->setActive(stars > 0);
+    label->setText(LevelResult::starsLabel(stars));
+}
+
+void LevelSelection::UnlockNextLevel() {
+    Preferences& prefs = Preferences::Instance();
+    if (prefs.LevelUnlock() < kLastLevel) prefs.LevelUnlock(prefs.LevelUnlock() + 1);
+    applyUnlockDisplay();
 }
 
 void LevelSelection::btn_back() {
@@ -101,4 +118,5 @@ void LevelSelection::describe(rc::TypeBuilder<LevelSelection>& t) {
     t.op("btnSelectLevel", &LevelSelection::btnSelectLevel);
     t.op("Right", &LevelSelection::Right);
     t.op("Left", &LevelSelection::Left);
+    t.op("UnlockNextLevel", &LevelSelection::UnlockNextLevel);
 }

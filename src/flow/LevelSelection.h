@@ -4,6 +4,11 @@
 // which levels can be chosen: the first `LevelUnlock` buttons of `levels` are
 // enabled with their "Lock" child hidden; the others are disabled (the lock stays
 // as authored). A level button saves `Level` and opens the loading panel.
+// A button's child named "Stars" (a Text) shows the best stars kept for its level
+// (LevelResult) and is hidden while the level was never completed.
+//
+// `UnlockNextLevel()` (the reward of the panel's rewarded-ad counter) raises
+// `LevelUnlock` by one, up to the last level, saves it and shows the buttons anew.
 //
 // Paging: the pages in `moveObjs` lie side by side, 3000 canvas units apart; the
 // one at index `i` is in view. `Right`/`Left` slide the page in view and its
@@ -27,6 +32,8 @@ class LevelSelection : public rc::Component {
     static constexpr float kPageOffset = 3000.0f; ///< canvas units between pages
     static constexpr float kPageSeconds = 1.0f;
     static constexpr const char* kLockName = "Lock";
+    static constexpr const char* kStarsName = "Stars";
+    static constexpr int kLastLevel = 10;
 
     rc::Handle<rc::Object> modeSelection;
     rc::Handle<rc::Object> levelSelection;
@@ -42,11 +49,14 @@ class LevelSelection : public rc::Component {
     void btnSelectLevel(int levelNum);
     void Right();
     void Left();
+    void UnlockNextLevel();
 
     static void describe(rc::TypeBuilder<LevelSelection>& t);
 
   private:
     void applyUnlockDisplay();
+    /// Shows the best stars of `level` on its button's "Stars" label.
+    void showStars(rc::Button& button, int level);
     /// Tweens the anchored x of page `index` to `x` (logged and skipped when it has no rectangle).
     void slidePage(int index, float x);
 };

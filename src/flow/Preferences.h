@@ -26,7 +26,8 @@ class Runtime;
 } // namespace rc
 
 /// Every key of the preference store, whoever owns it. The per-counter keys of
-/// rewarded-ad counters are scene data (named on each counter) and not listed.
+/// rewarded-ad counters are scene data (named on each counter); the game's one
+/// counter uses kRewardUnlockWatched.
 namespace PrefKeys {
 // Saved progress, integers, written by Preferences::Save.
 inline constexpr char kLevel[] = "level";                 ///< default 1
@@ -49,6 +50,13 @@ inline constexpr char kSteerSensitivity[] = "steerSensitivity"; ///< float perce
 inline constexpr char kTiltDeadZone[] = "tiltDeadZone";         ///< float degrees 0..15; 0 when missing
 // Front end.
 inline constexpr char kMode[] = "Mode"; ///< integer, the chosen mode number, never read
+// Level results, written by LevelResult when a level completes; one pair per level N
+// (the prefix followed by N in decimal, e.g. "levelStars3").
+inline constexpr char kLevelStarsPrefix[] = "levelStars"; ///< integer best stars 1..3; 0 when missing
+inline constexpr char kLevelBestPrefix[] =
+    "levelBestSeconds"; ///< float best game seconds; missing until done
+// The level-selection panel's rewarded counter ("watch 2 ads to unlock the next level").
+inline constexpr char kRewardUnlockWatched[] = "rewardUnlockWatched"; ///< integer ads watched; 0 when missing
 } // namespace PrefKeys
 
 class Preferences : public std::enable_shared_from_this<Preferences> {

@@ -4,6 +4,7 @@
 #include "flow/LevelFlowHooks.h"
 #include "flow/LevelManager.h"
 #include "flow/Preferences.h"
+#include "flow/levelMission.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Object.h"
 #include "platform/ui/Widgets.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 using flowtest::makeObject;
 using flowtest::makeSound;
@@ -315,4 +317,34 @@ TEST(GameManager, FirstLiveManagerStaysTheInstance) {
     auto* second = makeObject(scene.ctx.scene(), "Second", nullptr).addComponent<GameManager>();
     EXPECT_NE(GameManager::instance.get(), second);
     EXPECT_EQ(GameManager::instance.get(), scene.gm);
+}
+
+// The celebration is set over the level's machine; the result counts the game time
+// from the briefing's first close (a later close does not restart it) to the completion.
+TEST(GameManager, TheCelebrationShowsAtTheMachineAndTheResultCountsFromTheBriefing) {
+    GameScene scene(2, 2);
+    rc::Scene& s = scene.ctx.scene();
+    rc::Object& spot = flowtest::makeObject(s, "Celebration", scene.holder);
+    scene.gm->celebration = spot.handle();
+    LevelResult* result = flowtest::makeObject(s, "Result", scene.completePan).addComponent<LevelResult>();
+    result->parSeconds = std::vector<float>(10, 10.0f);
+    scene.gm->levelResult = result->handleAs<LevelResult>();
+    levelMission* mission = flowtest::makeObject(s, "Mission", scene.holder).addComponent<levelMission>();
+    mission->workingPalyer = scene.level(2).child(0)->handle();
+    scene.start();
+
+    scene.ctx.simulate(3.0); // reading the briefing
+    scene.gm->startLevelClock();
+    scene.ctx.simulate(8.0);
+    scene.gm->startLevelClock(); // the briefing read again: the clock runs on
+    scene.ctx.simulate(4.0);
+    scene.level(2).child(0)->transform().setPosition({5.0f, 0.0f, 40.0f});
+    scene.gm->LevelComplete();
+    EXPECT_EQ(result->stars, 2) << "12 s of play against a par of 10 s";
+    EXPECT_NEAR(scene.ctx.runtime().store().getFloat(LevelResult::bestKey(2)), 12.0f, 0.05f);
+    const glm::vec3 at = spot.transform().position();
+    EXPECT_NEAR(at.x, 5.0f, 1e-4f);
+    EXPECT_NEAR(at.z, 40.0f, 1e-4f);
+    EXPECT_GT(at.y, 0.5f) << "above the machine";
+    EXPECT_TRUE(scene.particle0->activeSelf());
 }

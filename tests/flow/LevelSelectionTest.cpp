@@ -1,5 +1,6 @@
 #include "flow/LevelSelection.h"
 
+#include "flow/LevelResult.h"
 #include "flow/Preferences.h"
 #include "platform/core/Object.h"
 #include "support/RuntimeTestContext.h"
@@ -172,3 +173,39 @@ TEST(LevelSelection, PageInViewStartsAtZeroWithEveryCreation) {
 }
 
 } // namespace
+
+// A card's "Stars" label shows the best stars kept for its level, hidden while
+// the level was never completed; the rewarded unlock raises LevelUnlock by one.
+TEST(LevelSelection, CardsShowTheBestStarsAndTheRewardUnlocksTheNextLevel) {
+    LevelPanel p(2, 3);
+    std::vector<rc::Text*> labels;
+    for (int level = 1; level <= 10; ++level) {
+        rc::Object* button = p.ctx.scene().findObject("Level" + std::to_string(level));
+        rc::Object& stars = p.ctx.scene().createObject("Stars", button);
+        labels.push_back(stars.addComponent<rc::Text>());
+    }
+    p.ctx.runtime().store().setInt(LevelResult::starsKey(1), 3);
+    p.ctx.runtime().store().setInt(LevelResult::starsKey(2), 1);
+    p.show();
+    const struct {
+        int level;
+        bool shown;
+        const char* text;
+    } cases[] = {{1, true, "\u2605 \u2605 \u2605"}, {2, true, "\u2605 \u2606 \u2606"}, {3, false, ""}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.level);
+        EXPECT_EQ(labels[size_t(c.level - 1)]->object().activeSelf(), c.shown);
+        if (c.shown) {
+            EXPECT_EQ(labels[size_t(c.level - 1)]->text, c.text);
+        }
+    }
+
+    EXPECT_FALSE(p.selection->levels[3]->interactable);
+    p.selection->UnlockNextLevel();
+    EXPECT_EQ(Preferences::Instance().LevelUnlock(), 4);
+    EXPECT_TRUE(p.selection->levels[3]->interactable);
+    EXPECT_FALSE(p.ctx.scene().findObject("Level4")->find("Lock")->activeSelf());
+    for (int i = 0; i < 10; ++i)
+        p.selection->UnlockNextLevel();
+    EXPECT_EQ(Preferences::Instance().LevelUnlock(), LevelSelection::kLastLevel);
+}
