@@ -172,6 +172,9 @@ const std::vector<Spec>& specs() {
          }},
         {"Output", "--trace", "FILE", "writes the run's log lines and events as JSON lines", "none",
          "--trace trace.jsonl", setText(&Options::tracePath, "a file")},
+        {"Output", "--record", "FILE",
+         "writes the player's input as a script that --script plays back frame for frame (docs/scripts.md)",
+         "none", "--record session.txt", setText(&Options::recordPath, "a file")},
         {"Output", "--trace-events", "CATS",
          "events the trace adds, comma-separated: activation, button, sound, timeScale, app, store, scene, "
          "flow, ui, physics, ads, or all (docs/trace.md)",
@@ -330,6 +333,8 @@ Status Options::check() const {
     }
     if (!tracePath.empty())
         if (Status s = writableFile("--trace", tracePath); !s) return s;
+    if (!recordPath.empty())
+        if (Status s = writableFile("--record", recordPath); !s) return s;
     for (const ScreenshotRequest& shot : screenshots)
         if (Status s = writableFile("--screenshot", shot.path); !s) return s;
     return {};

@@ -42,6 +42,7 @@ struct Options {
     std::string tracePath;
     std::set<std::string> traceEvents;
     std::string scriptPath;
+    std::string recordPath; ///< the session's input written as a script (empty: none)
     /// In the order given; the run ends once every one is written.
     std::vector<ScreenshotRequest> screenshots;
     int width = 1280; ///< window size (screen units) or off-screen frame size (pixels)

@@ -104,6 +104,8 @@ Program::Program(Options options) : options_(std::move(options)) {
     // Pointer and key input, also headless, where scripts tap through it.
     input_ = std::make_unique<InputRouter>(*runtime_);
     input_->setViewportSize({options_.width, options_.height});
+    if (!options_.recordPath.empty())
+        recorder_ = std::make_unique<Recorder>(*runtime_, *input_, options_.recordPath);
     if (ads::SandboxAdNetwork* network = services_->ads())
         adOverlay_ = std::make_unique<AdOverlay>(*runtime_, *network, nullptr, input_.get());
 }
@@ -114,6 +116,7 @@ Program::~Program() {
     autopilot_.reset();
     adOverlay_.reset();
     renderer_.reset();
+    recorder_.reset();
     input_.reset();
     window_ = nullptr;
     surface_.reset();
@@ -176,6 +179,7 @@ void Program::frame(double realSeconds) {
         // A recording's frame times, so a replay runs the frames it recorded.
         if (!window_ && script_.frameTime()) realSeconds = *script_.frameTime();
     }
+    if (recorder_) recorder_->beginFrame(realSeconds);
     runtime_->tick(realSeconds);
     afterFrame();
 }
@@ -376,6 +380,7 @@ bool Program::iterate() {
 }
 
 int Program::endLoop() {
+    if (recorder_) recorder_->finish();
     if (window_) window_->attachInput(nullptr);
     return exitCode();
 }

@@ -27,6 +27,7 @@
 #include "app/Autopilot.h"
 #include "app/FlowReport.h"
 #include "app/Options.h"
+#include "app/Recorder.h"
 #include "app/Script.h"
 #include "app/Services.h"
 #include "app/Trace.h"
@@ -67,6 +68,7 @@ class Program {
     int endLoop();
 
     Runtime& runtime() { return *runtime_; }
+    /// The pointer, key and gamepad input of the run (a window reports into it).
     InputRouter& input() { return *input_; }
     const Options& options() const { return options_; }
     /// True when the run should stop (quit, --seconds reached, script done).
@@ -105,6 +107,7 @@ class Program {
     Window* window_ = nullptr; ///< the surface when it is a window
     std::chrono::steady_clock::time_point lastFrame_;
     std::unique_ptr<InputRouter> input_;
+    std::unique_ptr<Recorder> recorder_; ///< --record: after the input router, so it goes first
     std::unique_ptr<Renderer> renderer_;
     static constexpr const char* kCompletePanel = "Canvas/LevelComplete";
     static constexpr double kCompleteSettleSeconds = 0.5;

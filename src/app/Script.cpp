@@ -79,7 +79,7 @@ std::string checkArguments(ScriptCommand& c) {
         if (std::string why = number(0, "frame time", 0.0, Script::kMaxFrameTime); !why.empty()) return why;
         return c.numbers[0] > 0.0 ? "" : "frame time must be above 0";
     }
-    if (c.verb == "viewport") return all(0, "viewport size", 16, 8192);
+    if (c.verb == "viewport") return all(0, "viewport size", 0, 8192); // 0: a minimised window
     if (c.verb == "pointer") {
         if (a[0] != "down" && a[0] != "move" && a[0] != "up") return "pointer down|move|up <id> <x> <y>";
         c.numbers.push_back(0.0);

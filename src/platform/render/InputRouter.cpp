@@ -64,17 +64,21 @@ InputRouter::~InputRouter() {
 }
 
 void InputRouter::setViewportSize(const glm::ivec2& pixels) {
+    if (recorder_) recorder_->recordViewport(pixels);
     viewport_ = glm::max(pixels, glm::ivec2(1));
     UiScaleSettings::of(runtime_).screen = viewport_;
 }
 
 void InputRouter::pointerDown(int id, const glm::vec2& p) {
+    if (recorder_) recorder_->recordPointer(InputRecorder::Pointer::Down, id, p);
     queue_.push_back({EventKind::Down, id, p, Key::Unknown});
 }
 void InputRouter::pointerMove(int id, const glm::vec2& p) {
+    if (recorder_) recorder_->recordPointer(InputRecorder::Pointer::Move, id, p);
     queue_.push_back({EventKind::Move, id, p, Key::Unknown});
 }
 void InputRouter::pointerUp(int id, const glm::vec2& p) {
+    if (recorder_) recorder_->recordPointer(InputRecorder::Pointer::Up, id, p);
     queue_.push_back({EventKind::Up, id, p, Key::Unknown});
 }
 void InputRouter::tap(const glm::vec2& p, int id) {
@@ -82,16 +86,24 @@ void InputRouter::tap(const glm::vec2& p, int id) {
     pointerUp(id, p);
 }
 void InputRouter::cancelPointers() {
+    if (recorder_) recorder_->recordCancelPointers();
     queue_.push_back({EventKind::Cancel, 0, {}, Key::Unknown});
 }
 void InputRouter::keyDown(Key k) {
+    if (recorder_) recorder_->recordKey(k, true);
     if (k != Key::Unknown && k != Key::Count) queue_.push_back({EventKind::KeyDown, 0, {}, k});
 }
 void InputRouter::keyUp(Key k) {
+    if (recorder_) recorder_->recordKey(k, false);
     if (k != Key::Unknown && k != Key::Count) queue_.push_back({EventKind::KeyUp, 0, {}, k});
 }
 void InputRouter::releaseKeys() {
+    if (recorder_) recorder_->recordReleaseKeys();
     queue_.push_back({EventKind::ReleaseKeys, 0, {}, Key::Unknown});
+}
+void InputRouter::setGamepad(const GamepadState& pad) {
+    if (recorder_) recorder_->recordGamepad(pad);
+    pad_ = pad;
 }
 
 // --- layout and hit testing

@@ -43,6 +43,9 @@
 /// overlay takes all input, keys and gamepad reach nothing (axes go to 0, held controls
 /// let go, taken pointers are released without a click).
 ///
+/// A recorder (`setRecorder`) sees each raw event and state as it is reported,
+/// before it is queued, so a recording replays the same input in the same frames.
+///
 /// Lifetime: made by the program after the runtime and destroyed before it;
 /// it registers itself as a runtime system. Main thread only.
 #pragma once
@@ -76,6 +79,21 @@ class InputOverlay {
     virtual bool overlayTakesAllInput() const = 0;
 };
 
+/// Sees every raw input as it reaches the router, before it is queued (InputRouter::setRecorder): what a
+/// recording of a session writes down.
+class InputRecorder {
+  public:
+    enum class Pointer { Down, Move, Up };
+    virtual ~InputRecorder() = default;
+    virtual void recordPointer(Pointer what, int pointerId, const glm::vec2& pixel) = 0;
+    virtual void recordCancelPointers() = 0;
+    virtual void recordKey(Key key, bool down) = 0;
+    virtual void recordReleaseKeys() = 0;
+    /// Called with every state the window reports (each frame): the recorder keeps the changes.
+    virtual void recordGamepad(const GamepadState& pad) = 0;
+    virtual void recordViewport(const glm::ivec2& pixels) = 0;
+};
+
 class InputRouter final : public RuntimeSystem {
   public:
     static constexpr char kLookDragX[] = "CameraDragX";
@@ -106,7 +124,9 @@ class InputRouter final : public RuntimeSystem {
     void releaseKeys();
     bool keyHeld(Key key) const { return keys_[size_t(key)]; }
     /// The gamepad's current state (the window polls it every frame).
-    void setGamepad(const GamepadState& pad) { pad_ = pad; }
+    void setGamepad(const GamepadState& pad);
+    /// The recorder that sees raw input (not owned; nullptr: none).
+    void setRecorder(InputRecorder* recorder) { recorder_ = recorder; }
 
     /// What lies under a pixel now: the topmost element, and the control that would take the pointer.
     struct Hit {
@@ -164,6 +184,7 @@ class InputRouter final : public RuntimeSystem {
     bool padPauseHeld_ = false;
     std::map<std::string, float> lastWritten_;
     InputOverlay* overlay_ = nullptr;
+    InputRecorder* recorder_ = nullptr;
     std::vector<int> overlayPointers_; ///< pointers the overlay took
     mutable std::vector<UiCanvasLayout> layout_;
     mutable bool layoutValid_ = false;
