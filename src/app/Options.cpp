@@ -129,7 +129,7 @@ const std::vector<Spec>& specs() {
              o.lastLevel = int(last);
              return Status{};
          }},
-        {"Headless and tests", "--script", "FILE", "timed input, one command a line (see src/app/Script.h)",
+        {"Headless and tests", "--script", "FILE", "timed input, one command a line (see docs/scripts.md)",
          "none", "--script content/scripts/tour.txt", setText(&Options::scriptPath, "a file")},
         {"Headless and tests", "--seconds", "S",
          "ends the run after S seconds of real time (virtual when headless), above 0, at most 86400",
@@ -229,7 +229,10 @@ const Spec* findSpec(const std::string& arg) {
 std::string buildUsage() {
     std::string out =
         "usage: roadcrew [OPTION]...\n"
-        "Plays Road Crew in a window; without a display (or with --headless) it runs headless.\n";
+        "       roadcrew prefs show | set KEY=VALUE... | reset [--data-dir DIR]\n"
+        "Plays Road Crew in a window; without a display (or with --headless) it runs headless.\n"
+        "`roadcrew prefs` shows, sets or erases the saved progress and settings through the game's store "
+        "(keys of the key table only, e.g. roadcrew prefs set level=4 levelUnlock=4).\n";
     const char* group = "";
     for (const Spec& s : specs()) {
         if (std::string(group) != s.group) {

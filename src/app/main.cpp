@@ -4,6 +4,7 @@
 // screenshot failed; 2 a bad command line (before anything runs); 3 the
 // autopilot did not finish its levels.
 
+#include "app/PrefsTool.h"
 #include "app/Program.h"
 
 #include <cstdio>
@@ -11,6 +12,8 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty() && args[0] == "prefs")
+        return rc::app::PrefsTool::run({args.begin() + 1, args.end()}, stdout, stderr);
     rc::app::Options options;
     if (rc::Status s = rc::app::Options::parse(args, options); !s) {
         std::fprintf(stderr, "roadcrew: %s (roadcrew --help lists the options)\n", s.error.c_str());

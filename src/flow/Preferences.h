@@ -57,6 +57,47 @@ inline constexpr char kLevelBestPrefix[] =
     "levelBestSeconds"; ///< float best game seconds; missing until done
 // The level-selection panel's rewarded counter ("watch 2 ads to unlock the next level").
 inline constexpr char kRewardUnlockWatched[] = "rewardUnlockWatched"; ///< integer ads watched; 0 when missing
+// Platform pieces (they name the key themselves; tests keep the names equal).
+inline constexpr char kUiScale[] = "uiScale"; ///< float UI scale 0.5..1 (UiScaleSetting); 1 when missing
+inline constexpr char kAdsConsentStatus[] = "rc.ads.consentStatus"; ///< integer consent status of the ad network
+
+enum class Type { Integer, Float };
+/// What a key holds: its type, default on read and the range a value may take.
+struct Entry {
+    const char* key; ///< the key, or with `perLevel` the prefix of one key per level ("levelStars3")
+    Type type;
+    double defaultValue;
+    double min;
+    double max;
+    bool perLevel = false;
+};
+inline constexpr double kIntMin = -2147483648.0;
+inline constexpr double kIntMax = 2147483647.0;
+/// Every key above, for tools that read and write the store (`roadcrew prefs`).
+inline constexpr Entry kTable[] = {
+    {kLevel, Type::Integer, 1, 1, 10},
+    {kLevelUnlock, Type::Integer, 1, 1, 10},
+    {kScore, Type::Integer, 0, kIntMin, kIntMax},
+    {kRateUs, Type::Integer, 1, kIntMin, kIntMax},
+    {kControl, Type::Integer, 1, kIntMin, kIntMax},
+    {kSwordSelected, Type::Integer, 1, kIntMin, kIntMax},
+    {kSword1Unlock, Type::Integer, 0, kIntMin, kIntMax},
+    {kSword2Unlock, Type::Integer, 0, kIntMin, kIntMax},
+    {kBgMusic, Type::Float, 0, 0, 1},
+    {kSound, Type::Float, 0, 0, 1},
+    {kFirst, Type::Integer, 0, 0, 1},
+    {kController, Type::Integer, 0, 0, 2},
+    {kSwapControl, Type::Integer, 0, kIntMin, kIntMax},
+    {kMode, Type::Integer, 0, kIntMin, kIntMax},
+    {kCameraView, Type::Integer, 0, 0, 2},
+    {kSteerSensitivity, Type::Float, 100, 50, 200},
+    {kTiltDeadZone, Type::Float, 0, 0, 15},
+    {kLevelStarsPrefix, Type::Integer, 0, 0, 3, true},
+    {kLevelBestPrefix, Type::Float, 0, 0, 86400, true},
+    {kRewardUnlockWatched, Type::Integer, 0, 0, kIntMax},
+    {kUiScale, Type::Float, 1, 0.5, 1},
+    {kAdsConsentStatus, Type::Integer, 0, 0, 3},
+};
 } // namespace PrefKeys
 
 class Preferences : public std::enable_shared_from_this<Preferences> {

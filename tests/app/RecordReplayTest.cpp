@@ -65,33 +65,34 @@ TEST_F(RecordReplay, AReplayedRecordingGivesTheSameTraceLineByLine) {
         const std::vector<std::string> taps = {
             "Canvas/MainMenu/PlayButton", "Canvas/ModeSelection/Mode1Button",
             "Canvas/LevelSelection/Page1/Level1", "Canvas/Briefing/OkButton"};
-        size_t tapped = 0;
-        int lastTap = 0;
-        for (int frame = 1; frame <= 900; ++frame) {
-            if (tapped < taps.size() && frame > lastTap + 20 && tapAt(p, taps[tapped])) {
-                ++tapped;
-                lastTap = frame;
-            }
+        // Every 25 frames the furthest step on screen is tapped (a test ad over the menu may eat a tap).
+        size_t reached = 0;
+        for (int frame = 1; frame <= 1200; ++frame) {
+            for (size_t i = taps.size(); frame % 25 == 0 && i-- > 0;)
+                if (tapAt(p, taps[i])) {
+                    reached = std::max(reached, i + 1);
+                    break;
+                }
             if (frame == 40) p.input().setViewportSize({1024, 600}); // the window resized
             if (frame == 100) p.runtime().setAppInBackground(true);  // focus lost and back
             if (frame == 103) p.runtime().setAppInBackground(false);
-            if (frame == 700) p.input().keyDown(rc::Key::W);
-            if (frame == 760) p.input().keyUp(rc::Key::W);
-            if (frame >= 780 && frame < 840) {
+            if (frame == 1000) p.input().keyDown(rc::Key::W);
+            if (frame == 1060) p.input().keyUp(rc::Key::W);
+            if (frame >= 1080 && frame < 1140) {
                 rc::GamepadState pad;
                 pad.connected = true;
-                pad.axes[size_t(rc::GamepadAxis::RightTrigger)] = float(frame - 780) / 60.0f;
+                pad.axes[size_t(rc::GamepadAxis::RightTrigger)] = float(frame - 1080) / 60.0f;
                 pad.axes[size_t(rc::GamepadAxis::LeftX)] = -0.3f;
-                pad.buttons[size_t(rc::GamepadButton::RightBumper)] = frame > 800;
+                pad.buttons[size_t(rc::GamepadButton::RightBumper)] = frame > 1100;
                 p.input().setGamepad(pad);
             } else {
                 p.input().setGamepad({});
             }
-            if (frame == 850) p.runtime().device().setAccelerometer({0.25f, -0.9f, 0.1f});
+            if (frame == 1150) p.runtime().device().setAccelerometer({0.25f, -0.9f, 0.1f});
             // Uneven frames, as a window's real clock gives them.
             p.frame(frame % 7 == 0 ? 1.0 / 30.0 : frame % 3 == 0 ? 0.0171 : 1.0 / 60.0);
         }
-        EXPECT_EQ(tapped, taps.size()) << "the session reached level 1";
+        EXPECT_EQ(reached, taps.size()) << "the session reached level 1";
         EXPECT_EQ(p.endLoop(), 0);
     }
     const auto recording = lines("session.txt");
@@ -102,7 +103,7 @@ TEST_F(RecordReplay, AReplayedRecordingGivesTheSameTraceLineByLine) {
     };
     for (const char* kind :
          {"viewport 1024 600", "pointer down 0", "pointer move 0", "key down W", "key up W", "gamepad on",
-          "gamepad off", "accel 0.25", "background", "foreground", "frame-time 0.0171", "frame 900 end"})
+          "gamepad off", "accel 0.25", "background", "foreground", "frame-time 0.0171", "frame 1200 end"})
         EXPECT_TRUE(has(kind)) << kind;
 
     std::filesystem::remove_all(dir / "data"); // the replay starts from the same empty store

@@ -14,10 +14,9 @@ namespace rc {
 
 namespace {
 Runtime* gCurrentRuntime = nullptr; // innermost live runtime (tests may nest them)
+} // namespace
 
-/// A stored value as JSON text for the trace: floats in the fewest digits that read back the same
-/// float (non-finite ones as the strings "nan", "inf", "-inf").
-std::string valueJson(const PreferenceStore::Value& v) {
+std::string eventValue(const PreferenceStore::Value& v) {
     if (const auto* i = std::get_if<int32_t>(&v)) return std::to_string(*i);
     if (const auto* f = std::get_if<float>(&v)) {
         if (std::isnan(*f)) return "\"nan\"";
@@ -32,7 +31,6 @@ std::string valueJson(const PreferenceStore::Value& v) {
     return nlohmann::json(std::get<std::string>(v))
         .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
-} // namespace
 
 std::string eventVector(const glm::vec3& v) {
     auto milli = [](float x) { return std::round(double(x) * 1000.0) / 1000.0 + 0.0; };
@@ -49,7 +47,7 @@ Runtime::Runtime(RuntimeSettings settings) : settings_(std::move(settings)), pre
         if (!tracing()) return;
         const auto& values = store_->values();
         const auto it = what == "set" ? values.find(std::string(key)) : values.end();
-        emit("store", key, what, it == values.end() ? std::string() : valueJson(it->second));
+        emit("store", key, what, it == values.end() ? std::string() : eventValue(it->second));
     });
     scene_ = std::make_unique<Scene>(*this);
     scenes_ = std::make_unique<SceneManager>(*this);

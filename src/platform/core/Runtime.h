@@ -70,6 +70,9 @@ struct RuntimeEvent {
 
 /// A position or vector as an event value: "[x,y,z]" rounded to thousandths, zero without a sign.
 std::string eventVector(const glm::vec3& v);
+/// A stored value as an event value: an integer, a float in the fewest digits that read back the same float
+/// (a non-finite one as the string "nan", "inf" or "-inf"), or a quoted string.
+std::string eventValue(const PreferenceStore::Value& v);
 
 struct RuntimeSettings {
     /// Folder of the preference store; empty keeps the store in memory only.
