@@ -438,20 +438,25 @@ extern "C" EMSCRIPTEN_KEEPALIVE void rc_web_report() {
     std::fflush(stdout);
 }
 
-/// For the page's console and its tests: where the UI element at `path` (e.g.
-/// "Canvas/MainMenu/PlayButton") is on the page now, as "locate: <path> x y" in CSS pixels of the canvas, or
-/// "locate: <path> none" while it is missing, inactive or off every canvas.
+/// For the page's console and its tests: where the UI element at `path` (a path or a bare name, as in
+/// scripts: "Canvas/MainMenu/PlayButton", "Gas") is on the page now, as "locate: <path> x y" in CSS pixels
+/// of the canvas; "locate: <path> blocked" while a touch there would reach something else (an ad over it,
+/// another element on top); "locate: <path> none" while it is missing, inactive or off every canvas.
 extern "C" EMSCRIPTEN_KEEPALIVE void rc_web_locate(const char* path) {
     if (!pageProgram || !path) return;
     Runtime& rt = pageProgram->runtime();
-    const Object* o = rt.scene().findByPath(path);
+    InputRouter& input = pageProgram->input();
+    const Object* o = findPath(rt, path);
     glm::vec2 pixel{0.0f};
-    if (!o || !o->activeInHierarchy() || !pageProgram->input().centrePixelOf(*o, pixel)) {
+    if (!o || !o->activeInHierarchy() || !input.centrePixelOf(*o, pixel)) {
         std::printf("locate: %s none\n", path);
+    } else if ((input.overlay() && input.overlay()->overlayTakesAllInput()) ||
+               !input.hitTest(pixel).control || &input.hitTest(pixel).control->object() != o) {
+        std::printf("locate: %s blocked\n", path);
     } else {
         double cssW = 0.0, cssH = 0.0;
         emscripten_get_element_css_size("#canvas", &cssW, &cssH);
-        const glm::ivec2 fb = pageProgram->input().viewportSize();
+        const glm::ivec2 fb = input.viewportSize();
         const double sx = fb.x > 0 ? cssW / fb.x : 1.0, sy = fb.y > 0 ? cssH / fb.y : 1.0;
         std::printf("locate: %s %.1f %.1f\n", path, pixel.x * sx, pixel.y * sy);
     }

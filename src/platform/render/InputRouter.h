@@ -139,6 +139,7 @@ class InputRouter final : public RuntimeSystem {
     Hit hitTest(const glm::vec2& pixel) const;
     /// The overlay that sees input first (not owned; nullptr: none).
     void setOverlay(InputOverlay* overlay) { overlay_ = overlay; }
+    InputOverlay* overlay() const { return overlay_; }
 
     /// The pixel at the middle of a laid-out UI element (false when it is not on an active canvas).
     bool centrePixelOf(const Object& element, glm::vec2& pixel) const;
