@@ -111,12 +111,12 @@ class Game {
     const mark = this.out.mark;
     await this.page.evaluate((p) => Module.ccall('rc_web_locate', null, ['string'], [p]), elementPath);
     const escaped = elementPath.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
-    const { match } = await this.out.waitFor(new RegExp(`^locate: ${escaped} (none|blocked|([-\\d.]+) ([-\\d.]+))$`), 10, mark);
+    const { match } = await this.out.waitFor(new RegExp(`^locate: ${escaped} (none|blocked|([-\\d.]+) ([-\\d.]+))$`), 60, mark);
     if (match[2] === undefined) return match[1];
     return { x: Number(match[2]), y: Number(match[3]) };
   }
   /// Waits (frame by frame, up to `seconds` of the page's time) until the element can be touched.
-  async whenTouchable(elementPath, seconds = 60) {
+  async whenTouchable(elementPath, seconds = 180) {
     const until = Date.now() + seconds * 1000;
     let last = '';
     while (Date.now() < until) {
@@ -153,7 +153,7 @@ class Game {
   async vehicle() {
     const mark = this.out.mark;
     await this.page.evaluate(() => Module.ccall('rc_web_report', null, [], []));
-    const { match } = await this.out.waitFor(/^vehicle: (\S+) position (\S+) (\S+) (\S+) speed (\S+) km\/h steer (\S+) deg throttle (\S+)$|^vehicle: none$/, 10, mark);
+    const { match } = await this.out.waitFor(/^vehicle: (\S+) position (\S+) (\S+) (\S+) speed (\S+) km\/h steer (\S+) deg throttle (\S+)$|^vehicle: none$/, 60, mark);
     if (!match[1]) return null;
     return { path: match[1], x: Number(match[2]), y: Number(match[3]), z: Number(match[4]), speed: Number(match[5]),
       steer: Number(match[6]), throttle: Number(match[7]) };

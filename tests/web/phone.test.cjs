@@ -3,7 +3,8 @@
 //  2. two fingers: one holds GAS, the other steers right, and the machine moves and turns;
 //  3. under the tilt scheme, a device-motion event tilting the phone steers (right, then left);
 //  4. the autopilot finishes level 1; after a reload level 2 is unlocked and opens from the menu.
-// Every wait is on the game's own output or on the page's animation frames.
+// Every wait is on the game's own output or on the page's animation frames; the time limits are
+// generous (minutes), as software WebGL on a busy machine draws a few frames a second.
 //
 // Usage: node tests/web/phone.test.cjs <site folder>   (the web build's build/web/site)
 'use strict';
@@ -27,16 +28,16 @@ const flow = (text) => new RegExp(`^ *[\\d.]+ s  ${text}$`);
 
 /// From the menu into level `level`, closing the briefing and the instructions.
 async function intoLevel(game, level) {
-  await game.out.waitFor(flow('scene MainMenu'), 120);
+  await game.out.waitFor(flow('scene MainMenu'), 300);
   let mark = game.out.mark;
   await game.tap('Canvas/MainMenu/PlayButton');
-  await game.out.waitFor(flow('mode selection'), 60, mark);
+  await game.out.waitFor(flow('mode selection'), 300, mark);
   mark = game.out.mark;
   await game.tap('Canvas/ModeSelection/Mode1Button');
-  await game.out.waitFor(flow('level selection'), 60, mark);
+  await game.out.waitFor(flow('level selection'), 300, mark);
   mark = game.out.mark;
   await game.tap(`Canvas/LevelSelection/Page1/Level${level}`);
-  await game.out.waitFor(flow(`level ${level}`), 120, mark);
+  await game.out.waitFor(flow(`level ${level}`), 300, mark);
   step(`level ${level} started`);
 }
 
@@ -83,7 +84,7 @@ async function main() {
 
     step('1. the page loads and draws');
     let game = await Game.open(context, url, log);
-    await game.out.waitFor(/^roadcrew: first frame drawn$/, 120);
+    await game.out.waitFor(/^roadcrew: first frame drawn$/, 300);
     await intoLevel(game, 1);
     await closePanels(game);
 
@@ -95,46 +96,46 @@ async function main() {
     await game.fingerDown(1, gas);
     await game.frames(5);
     await game.fingerDown(2, right);
-    const moving = await vehicleUntil(game, (v) => v.speed > 2 && v.steer > 3 && v.throttle > 0.5, 60,
+    const moving = await vehicleUntil(game, (v) => v.speed > 2 && v.steer > 3 && v.throttle > 0.5, 120,
       'speed above 2 km/h with the wheels turned right');
     const moved = Math.hypot(moving.x - before.x, moving.z - before.z);
     step(`   moving at ${moving.speed} km/h, steer ${moving.steer} deg, ${moved.toFixed(2)} m from the start`);
     check(moved > 0.2, `the machine moved (${moved} m)`);
     await game.fingerUp(2);
-    await vehicleUntil(game, (v) => v.steer < 1 && v.throttle > 0.5, 30, 'wheels straight again while GAS stays held');
+    await vehicleUntil(game, (v) => v.steer < 1 && v.throttle > 0.5, 120, 'wheels straight again while GAS stays held');
     await game.fingerUp(1);
-    await vehicleUntil(game, (v) => v.throttle < 0.1, 30, 'GAS let go');
+    await vehicleUntil(game, (v) => v.throttle < 0.1, 120, 'GAS let go');
 
     step('3. tilt steering');
     let mark = game.out.mark;
     await game.tap('Canvas/HUD/PauseButton');
     await game.tap('Canvas/Pause/MainMenuButton');
-    await game.out.waitFor(flow('scene MainMenu'), 120, mark);
+    await game.out.waitFor(flow('scene MainMenu'), 300, mark);
     await game.tap('Canvas/MainMenu/SettingsButton');
     await game.tap('Canvas/SettingsPanel/TiltButton');
     await game.tap('Canvas/SettingsPanel/CloseButton');
     mark = game.out.mark;
     await game.tap('Canvas/MainMenu/PlayButton');
-    await game.out.waitFor(flow('mode selection'), 60, mark);
+    await game.out.waitFor(flow('mode selection'), 300, mark);
     await game.tap('Canvas/ModeSelection/Mode1Button');
     await game.tap('Canvas/LevelSelection/Page1/Level1');
-    await game.out.waitFor(flow('level 1'), 120, mark);
+    await game.out.waitFor(flow('level 1'), 300, mark);
     await closePanels(game);
     await tilt(game, 30);
-    const tiltedRight = await vehicleUntil(game, (v) => v.steer > 3, 30, 'tilted right: wheels turn right');
+    const tiltedRight = await vehicleUntil(game, (v) => v.steer > 3, 120, 'tilted right: wheels turn right');
     await tilt(game, -30);
-    const tiltedLeft = await vehicleUntil(game, (v) => v.steer < -3, 30, 'tilted left: wheels turn left');
+    const tiltedLeft = await vehicleUntil(game, (v) => v.steer < -3, 120, 'tilted left: wheels turn left');
     step(`   steer ${tiltedRight.steer} deg tilted right, ${tiltedLeft.steer} deg tilted left`);
     await game.page.close();
 
     step('4. level 1 played to its end by the autopilot; a reload keeps level 2 unlocked');
     game = await Game.open(context, url + '&arg=--autopilot&arg=--levels&arg=1-1', log);
-    await game.out.waitFor(flow('level complete'), 240);
-    await game.out.waitFor(/^roadcrew: the run is over \(exit code 0\)$/, 120);
+    await game.out.waitFor(flow('level complete'), 600);
+    await game.out.waitFor(/^roadcrew: the run is over \(exit code 0\)$/, 300);
     await game.out.waitFor(/^roadcrew: progress kept in the browser storage$/, 60, game.out.lines.findIndex((l) => /the run is over/.test(l)));
     await game.page.close();
     game = await Game.open(context, url, log);
-    await game.out.waitFor(/^roadcrew: first frame drawn$/, 120);
+    await game.out.waitFor(/^roadcrew: first frame drawn$/, 300);
     await intoLevel(game, 2);
     await game.page.close();
     step('passed');
