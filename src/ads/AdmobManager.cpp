@@ -158,21 +158,21 @@ void AdmobManager::InitializeGoogleMobileAds() {
     }
 
     PrintStatus("Initializing Google Mobile Ads.", false);
-    ads->initialize().onCompletion(
-        [self = handleAs<AdmobManager>()](const rc::Future<rc::ads::InitializationStatus>& start) {
-            if (!start.result()) {
-                _isInitialized.reset();
-                if (AdmobManager* manager = self.get()) {
-                    manager->PrintStatus("Google Mobile Ads failed to start: " + start.errorMessage(), false);
-                    // Tried again after the back-off, so ads come back once the service answers.
-                    if (manager->object().activeInHierarchy())
-                        manager->startRoutine(manager->RetryStart(retryDelaySeconds(++manager->startFailures_)));
-                }
-                return;
+    ads->initialize().onCompletion([self = handleAs<AdmobManager>()](
+                                       const rc::Future<rc::ads::InitializationStatus>& start) {
+        if (!start.result()) {
+            _isInitialized.reset();
+            if (AdmobManager* manager = self.get()) {
+                manager->PrintStatus("Google Mobile Ads failed to start: " + start.errorMessage(), false);
+                // Tried again after the back-off, so ads come back once the service answers.
+                if (manager->object().activeInHierarchy())
+                    manager->startRoutine(manager->RetryStart(retryDelaySeconds(++manager->startFailures_)));
             }
-            _isInitialized = true;
-            if (AdmobManager* manager = self.get()) manager->onSdkStarted();
-        });
+            return;
+        }
+        _isInitialized = true;
+        if (AdmobManager* manager = self.get()) manager->onSdkStarted();
+    });
 }
 
 void AdmobManager::onSdkStarted() {

@@ -11,10 +11,10 @@
 // - a text without " = " becomes one parameter: "parameter" (from the name text) or
 //   "value" (from the value text) holding the text trimmed.
 // Valid names: letters, digits and underscores (every other run of characters becomes one
-// underscore; none at either end), starting with a letter ("e_" is put in front otherwise), not with a reserved
-// prefix ("firebase_", "google_", "ga_": "rc_" is put in front), at most 40 characters.
-// A parameter name that comes twice keeps its first value; text values are cut to the
-// service's 100 characters; at most 25 parameters.
+// underscore; none at either end), starting with a letter ("e_" is put in front otherwise), not with a
+// reserved prefix ("firebase_", "google_", "ga_": "rc_" is put in front), at most 40 characters. A parameter
+// name that comes twice keeps its first value; text values are cut to the service's 100 characters; at most
+// 25 parameters.
 #pragma once
 
 #include "platform/analytics/FirebaseAnalytics.h"
