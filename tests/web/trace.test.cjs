@@ -1,6 +1,7 @@
 // The browser build's program under node plays level 1 with the autopilot, and
 // its trace matches the native program's line for line (the real-time stamps
-// aside, and the home folder in messages: the browser's is /home/web_user).
+// aside, and the run's folders in messages: the browser's home is /home/web_user,
+// its data folder is seen through /host).
 //
 // Usage: node --no-experimental-fetch tests/web/trace.test.cjs <native roadcrew> <site folder> [levels]
 'use strict';
@@ -27,11 +28,14 @@ function run(what, command, args, options) {
   }
 }
 
-function lines(file, home) {
+/// The trace's lines without their real-time stamps, the run's own folders named alike.
+function lines(file, folders) {
   return fs.readFileSync(file, 'utf8').split('\n').filter((l) => l.length).map((l) => {
     const j = JSON.parse(l);
     delete j.real;
-    return JSON.stringify(j).split(home).join('<home>');
+    let text = JSON.stringify(j);
+    for (const [folder, name] of folders) text = text.split(folder).join(name);
+    return text;
   });
 }
 
@@ -46,8 +50,8 @@ run('web', process.execPath, ['--no-experimental-fetch', path.join(site, 'roadcr
   '--data-dir', '/host' + path.join(work, 'web-data'), '--trace', '/host' + webTrace], { cwd: site });
 const t2 = Date.now();
 
-const a = lines(nativeTrace, path.join(work, 'home'));
-const b = lines(webTrace, '/home/web_user');
+const a = lines(nativeTrace, [[path.join(work, 'native-data'), '<data>'], [path.join(work, 'home'), '<home>']]);
+const b = lines(webTrace, [['/host' + path.join(work, 'web-data'), '<data>'], ['/home/web_user', '<home>']]);
 let bad = 0;
 for (let i = 0; i < Math.max(a.length, b.length) && bad < 5; ++i) {
   if (a[i] !== b[i]) {
