@@ -13,6 +13,7 @@
 #endif
 
 #if defined(RC_HAVE_FLOW)
+#include "flow/ExternalPages.h"
 #include "flow/ProgressBar.h"
 #include "flow/levelMission.h"
 #include "platform/ui/Widgets.h"
@@ -91,6 +92,9 @@ Program::Program(Options options) : options_(std::move(options)) {
     runtime_->log().setEchoLevel(options_.quiet ? LogLevel::Error : LogLevel::Warning);
     if (!options_.tracePath.empty())
         trace_ = std::make_unique<Trace>(*runtime_, options_.tracePath, options_.traceEvents);
+    // The store loaded before anything listened: its damage goes into the trace now.
+    for (const PreferenceStore::Damage& d : runtime_->store().damage())
+        if (runtime_->tracing()) runtime_->emit("store", d.file, "damaged", "\"" + d.problem + "\"");
     if (!options_.quiet) report_ = std::make_unique<FlowReport>(*runtime_, stdout);
     registerGameTypes(runtime_->types());
 #if defined(RC_MACHINE_HOOKS)
@@ -148,6 +152,10 @@ bool Program::start() {
         logError(s.error);
         return false;
     }
+#if defined(RC_HAVE_FLOW)
+    // The build settings are read now, so that a broken file stops the start with its reason.
+    if (!ExternalPages::of(*runtime_).status()) return false;
+#endif
     if (Status s = runtime_->scenes().loadNow(0); !s) return false;
     return true;
 }
@@ -357,6 +365,8 @@ bool Program::openWindow() {
 #ifdef __EMSCRIPTEN__
     // Pages open in a new tab of the browser, without a hold on this one.
     runtime_->device().setUrlOpener([](const std::string& url) { return rc_web_open_url(url.c_str()) != 0; });
+#else
+    runtime_->device().useDesktopOpener(); // RATE US, MORE GAMES, PRIVACY open the browser or store
 #endif
     return true;
 }

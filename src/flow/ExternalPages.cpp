@@ -1,5 +1,7 @@
 #include "flow/ExternalPages.h"
 
+#include "platform/core/Device.h"
+#include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Runtime.h"
 
@@ -13,7 +15,14 @@
 ExternalPages::ExternalPages(rc::Runtime& runtime) : runtime_(runtime) {
     const std::filesystem::path dir = runtime.settings().contentDir;
     if (dir.empty()) return; // a runtime without content (tests fill the fields)
-    if (rc::Status s = loadFile(dir / kFileName); !s) rc::logError("external pages: " + s.error);
+    std::error_code ec;
+    if (!std::filesystem::exists(dir / kFileName, ec)) {
+        rc::logWarning("external pages: " + (dir / kFileName).string() +
+                       ": cannot open file; RATE US, MORE GAMES and PRIVACY open nothing");
+        return;
+    }
+    status_ = loadFile(dir / kFileName);
+    if (!status_) rc::logError("external pages: " + status_.error);
 }
 
 ExternalPages& ExternalPages::of(rc::Runtime& runtime) {
@@ -21,13 +30,14 @@ ExternalPages& ExternalPages::of(rc::Runtime& runtime) {
 }
 
 rc::Status ExternalPages::loadFile(const std::filesystem::path& file) {
-    std::ifstream in(file);
+    std::ifstream in(file, std::ios::binary);
     if (!in) return rc::Status::failure(file.string() + ": cannot open file");
     std::ostringstream text;
     text << in.rdbuf();
-    const auto doc = nlohmann::json::parse(text.str(), nullptr, false);
-    if (doc.is_discarded() || !doc.is_object())
-        return rc::Status::failure(file.string() + ": not a JSON object");
+    nlohmann::json doc;
+    if (rc::Status s = rc::parseJsonText(text.str(), doc); !s)
+        return rc::Status::failure(file.string() + ": " + s.error);
+    if (!doc.is_object()) return rc::Status::failure(file.string() + ": not a JSON object");
     const auto section = doc.find("pages");
     if (section == doc.end() || !section->is_object())
         return rc::Status::failure(file.string() + ": expected \"pages\": { ... }");
@@ -43,7 +53,11 @@ rc::Status ExternalPages::loadFile(const std::filesystem::path& file) {
         if (!slot) return rc::Status::failure(file.string() + ": pages: unknown key \"" + key + "\"");
         if (!value.is_string())
             return rc::Status::failure(file.string() + ": pages." + key + ": expected a string");
-        *slot = value.get<std::string>();
+        const std::string address = value.get<std::string>();
+        if (!address.empty() && !rc::Device::isAllowedUrl(address))
+            return rc::Status::failure(file.string() + ": pages." + key + ": \"" + address +
+                                       "\" is not an https:, http: or market: address");
+        *slot = address;
     }
     return {};
 }

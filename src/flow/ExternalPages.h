@@ -7,8 +7,11 @@
 //                "otherGame1": "market://...", "otherGame2": "market://...",
 //                "privacyPolicy": "https://..." } }
 //
-// A missing file or section leaves every address empty (logged once); opening an
-// empty address logs an error and does nothing. One per runtime: `of(runtime)`.
+// Only https:, http: and market: addresses are taken. A missing file leaves every
+// address empty (a warning, once); a broken one (syntax, unknown key, another
+// kind of address) is an error, in `status()`, and the program stops at start
+// on it. Opening an empty address logs an error and does nothing. One per
+// runtime: `of(runtime)`.
 #pragma once
 
 #include "platform/core/Result.h"
@@ -36,9 +39,12 @@ class ExternalPages {
 
     /// Reads the "pages" section of a build settings file; unknown keys are refused.
     rc::Status loadFile(const std::filesystem::path& file);
+    /// How the content's file read (a missing file is not a failure).
+    const rc::Status& status() const { return status_; }
     /// Hands `address` to the device; `what` names the page in the error of an empty address.
     void open(const std::string& address, const char* what) const;
 
   private:
     rc::Runtime& runtime_;
+    rc::Status status_;
 };

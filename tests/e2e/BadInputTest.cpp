@@ -121,6 +121,11 @@ TEST(BadInput, EachEndsWithItsExitCodeAndAOneLineReason) {
              return contentArgs(dir, content);
          },
          1, "through a link (files stay inside the content folder)"},
+        {"broken build settings", withFile("build_settings.json", "{\"pages\": {"), 1,
+         "external pages: $DIR/content/build_settings.json: syntax error at byte"},
+        {"a page that is not a web or store address",
+         withFile("build_settings.json", R"({"pages": {"privacyPolicy": "file:///etc/passwd"}})"), 1,
+         "pages.privacyPolicy: \"file:///etc/passwd\" is not an https:, http: or market: address"},
         {"a broken build list", withFile("build.json", "{\"scenes\": ["), 1,
          "build.json: syntax error at byte"},
         {"a scene that fails after start", withFile("scenes/menu.json", "{\"objects\": [{\"name\": 3}]}"), 1,

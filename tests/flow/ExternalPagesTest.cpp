@@ -46,15 +46,18 @@ TEST_P(ExternalPagesBadFile, IsRefusedWithTheReason) {
     std::filesystem::remove_all(dir);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, ExternalPagesBadFile,
-                         ::testing::Values(BadFileCase{"NotJson", "{ pages", "not a JSON object"},
-                                           BadFileCase{"NoSection", "{\"ads\": {}}", "expected \"pages\""},
-                                           BadFileCase{"UnknownPage",
-                                                       "{\"pages\": {\"storePag\": \"https://a.example\"}}",
-                                                       "unknown key \"storePag\""},
-                                           BadFileCase{"NotAString", "{\"pages\": {\"storePage\": 3}}",
-                                                       "pages.storePage: expected a string"}),
-                         [](const auto& tp) { return std::string(tp.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, ExternalPagesBadFile,
+    ::testing::Values(
+        BadFileCase{"NotJson", "{ pages", "build_settings.json: syntax error at byte"},
+        BadFileCase{"NoSection", "{\"ads\": {}}", "expected \"pages\""},
+        BadFileCase{"UnknownPage", "{\"pages\": {\"storePag\": \"https://a.example\"}}",
+                    "unknown key \"storePag\""},
+        BadFileCase{"NotAString", "{\"pages\": {\"storePage\": 3}}", "pages.storePage: expected a string"},
+        BadFileCase{"NotAWebAddress", "{\"pages\": {\"privacyPolicy\": \"file:///etc/passwd\"}}",
+                    "pages.privacyPolicy: \"file:///etc/passwd\" is not an https:, "
+                    "http: or market: address"}),
+    [](const auto& tp) { return std::string(tp.param.name); });
 
 TEST(ExternalPages, AMissingFileIsReportedOnceAndLeavesEveryAddressEmpty) {
     const auto dir = RuntimeTestContext::makeTempDir("pages-missing");

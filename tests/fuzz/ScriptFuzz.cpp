@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!rc::app::Script::parse(text, script)) return 0;
     rc::RuntimeSettings settings;
     rc::Runtime runtime(settings);
-    runtime.log().setEchoLevel(rc::LogLevel::Error);
+    // Scripts naming missing objects log an error a frame; none of it is echoed.
+    runtime.log().setEchoLevel(static_cast<rc::LogLevel>(int(rc::LogLevel::Error) + 1));
     runtime.log().setMinLevel(rc::LogLevel::Error);
     for (int frame = 0; frame < 120 && !runtime.device().quitRequested(); ++frame) {
         script.update(runtime);

@@ -2,6 +2,8 @@
 
 #include "platform/core/Log.h"
 
+#include <cstring>
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +25,9 @@ Device::Device() {
 bool Device::isAllowedUrl(const std::string& url) {
     for (unsigned char ch : url)
         if (ch < 0x20 || ch == 0x7f) return false;
-    auto starts = [&](std::string_view p) { return url.size() > p.size() && url.compare(0, p.size(), p) == 0; };
+    auto starts = [&](std::string_view p) {
+        return url.size() > p.size() && url.compare(0, p.size(), p) == 0;
+    };
     return starts("https:") || starts("http:") || starts("market:");
 }
 
@@ -36,19 +40,45 @@ bool Device::openUrl(const std::string& url) {
 }
 
 bool Device::openWithDesktop(const std::string& url) {
+    return openWithProgram("xdg-open", url);
+}
+
+bool Device::openWithProgram(const char* program, const std::string& url) {
     if (!isAllowedUrl(url)) return false;
-    // argv is passed as is: the address is one argument, no shell sees it.
-    std::string prog = "xdg-open";
-    char* argv[] = {prog.data(), const_cast<char*>(url.c_str()), nullptr};
+    reapOpeners();
+    // argv is passed as is: the address is one argument and no shell sees it.
+    std::string prog = program;
+    std::string address = url;
+    char* argv[] = {prog.data(), address.data(), nullptr};
     pid_t pid = 0;
-    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) {
-        logError("could not start xdg-open for " + url);
+    const int error = posix_spawnp(&pid, program, nullptr, nullptr, argv, environ);
+    if (error != 0) {
+        logError(std::string("could not start ") + program + " for " + url + ": " + std::strerror(error));
         return false;
     }
-    // Reap without blocking the frame loop for long: xdg-open returns quickly.
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    openers_.push_back(pid);
     return true;
+}
+
+void Device::reapOpeners() {
+    auto& pids = openers_;
+    for (size_t i = 0; i < pids.size();) {
+        int status = 0;
+        if (waitpid(pids[i], &status, WNOHANG) != 0) {
+            pids[i] = pids.back();
+            pids.pop_back();
+        } else {
+            ++i;
+        }
+    }
+}
+
+void Device::useDesktopOpener() {
+    setUrlOpener([this](const std::string& url) { return openWithDesktop(url); });
+}
+
+Device::~Device() {
+    reapOpeners();
 }
 
 } // namespace rc

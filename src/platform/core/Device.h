@@ -1,9 +1,12 @@
 /// Device: the services of the device the game runs on.
 ///
 /// - `openUrl`: only "https:", "http:" and "market:" addresses are accepted; they
-///   go to the platform's opener (desktop: handed to xdg-open as one argument,
-///   never through a shell; headless: only logged). Anything else is refused
-///   with a logged error. Returns whether the address was accepted.
+///   go to the platform's opener: the desktop program installs `openWithDesktop`
+///   (xdg-open started without a shell, the address its one argument; the
+///   game does not wait for it, and finished openers are reaped on the next
+///   open), the web build its own (a new browser tab), tests a recording one;
+///   headless runs only log the address. Anything else is refused with a
+///   logged error. Returns whether the address was accepted.
 /// - `quit`: asks the frame loop to stop after the current frame.
 /// - `memoryMegabytes`: physical memory of the device (settable for tests).
 /// - screen sleep: -1 never sleep, -2 the system's setting (default), or seconds.
@@ -14,6 +17,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <glm/glm.hpp>
 
@@ -26,6 +30,9 @@ class Device {
     static constexpr int kSystemSetting = -2;
 
     Device();
+    ~Device();
+    Device(const Device&) = delete;
+    Device& operator=(const Device&) = delete;
 
     bool openUrl(const std::string& url);
     /// Replaces the opener (the desktop program installs one that launches the browser).
@@ -33,7 +40,13 @@ class Device {
     /// Whether a URL has an accepted scheme and no control characters.
     static bool isAllowedUrl(const std::string& url);
     /// Opener for desktops: runs `xdg-open <url>` without a shell; false when it could not start.
-    static bool openWithDesktop(const std::string& url);
+    bool openWithDesktop(const std::string& url);
+    /// The same with another program found on PATH (tests use a recording one).
+    bool openWithProgram(const char* program, const std::string& url);
+    /// Installs `openWithDesktop` as the opener (the desktop program does).
+    void useDesktopOpener();
+    /// Collects the openers that have ended.
+    void reapOpeners();
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -56,6 +69,7 @@ class Device {
 
   private:
     UrlOpener opener_;
+    std::vector<int> openers_; ///< started and not yet reaped (so none stays a zombie)
     bool quitRequested_ = false;
     int memoryMegabytes_ = 0;
     int screenSleep_ = kSystemSetting;

@@ -287,6 +287,15 @@ bool flushFolder(const fs::path& folder) {
     return false;
 }
 
+// `wanted`, or `wanted` with ".1", ".2", ... when that name is taken.
+fs::path freeName(const fs::path& wanted) {
+    std::error_code ec;
+    fs::path name = wanted;
+    for (int i = 1; fs::exists(name, ec); ++i)
+        name = wanted.string() + "." + std::to_string(i);
+    return name;
+}
+
 template <class T>
 const T* findValue(const std::map<std::string, PreferenceStore::Value>& values, const std::string& key) {
     const auto it = values.find(key);
@@ -383,6 +392,7 @@ void PreferenceStore::load() {
         if (fileState == FileState::Damaged) {
             logWarning("Preference file " + file.string() + " is damaged (" + problem +
                        "); falling back to the last good copy " + backup.string());
+            damage_.push_back({file.string(), problem});
         }
         const FileState backupState = readSnapshot(backup, snapshot, problem);
         if (backupState == FileState::Good) {
@@ -395,6 +405,8 @@ void PreferenceStore::load() {
         } else if (backupState == FileState::Damaged) {
             logError("Last good preference copy " + backup.string() + " is damaged too (" + problem +
                      "); starting with empty preferences");
+            damage_.push_back({backup.string(), problem});
+            keepDamagedMain_ = fileState == FileState::Damaged;
         } else if (fileState == FileState::Damaged) {
             logError("No last good preference copy " + backup.string() + "; starting with empty preferences");
         }
@@ -423,6 +435,19 @@ bool PreferenceStore::save() {
         if (!parseSnapshot(text, problem)) {
             logError("Preferences not saved: the new file would not load back (" + problem + ")");
             return false;
+        }
+        if (keepDamagedMain_) {
+            // Both copies were damaged: the main file is kept beside them, not overwritten.
+            const fs::path aside = freeName(folder_ / (std::string(kFileName) + ".damaged"));
+            if (std::rename(file.c_str(), aside.c_str()) == 0) {
+                logWarning("Kept the damaged preference file as " + aside.string());
+            } else if (errno != ENOENT) {
+                const int error = errno;
+                logError("Cannot keep the damaged preference file " + file.string() +
+                         " aside: " + errnoText(error));
+                return false;
+            }
+            keepDamagedMain_ = false;
         }
         if (!writeDurably(temp, text)) return false;
         // From here to the second rename there is no prefs.json; a load then uses

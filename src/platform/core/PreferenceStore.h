@@ -38,6 +38,7 @@
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 namespace rc {
 
@@ -79,6 +80,13 @@ class PreferenceStore {
 
     void setObserver(Observer observer) { observer_ = std::move(observer); }
 
+    /// A damaged file found when the store loaded: its path and what was wrong.
+    struct Damage {
+        std::string file;
+        std::string problem;
+    };
+    const std::vector<Damage>& damage() const { return damage_; }
+
     /// The user's data folder for the game (the browser build: /save, which the page keeps in the
     /// browser's storage): $XDG_DATA_HOME/roadcrew (when that is an
     /// absolute path), else $HOME/.local/share/roadcrew, else ./roadcrew-data.
@@ -100,6 +108,9 @@ class PreferenceStore {
     /// become the last good copy. A damaged or missing file is never rotated into
     /// the backup: that would replace the last good copy with nothing usable.
     bool mainIsGood_ = false;
+    /// Both copies were damaged at load: the next persist keeps `prefs.json` aside first.
+    bool keepDamagedMain_ = false;
+    std::vector<Damage> damage_;
 };
 
 } // namespace rc

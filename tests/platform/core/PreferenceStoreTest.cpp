@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -248,6 +250,73 @@ TEST_F(PreferenceStoreTest, BothCopiesDamagedStartsEmptyWithAnError) {
     EXPECT_EQ(linesWith(rc::LogLevel::Error, "starting with empty preferences"), 1);
 }
 
+TEST_F(PreferenceStoreTest, BothCopiesDamagedAreListedAndTheMainFileIsKeptAsideBeforeTheNextSave) {
+    for (int round = 0; round < 2; ++round) {
+        saveTwoGenerations();
+        const std::string damaged = "{\"cut" + std::to_string(round);
+        writeText(file(), damaged);
+        writeText(backup(), replaceOnce(readText(backup()), "111", "112"));
+        rc::PreferenceStore store(folder_);
+        ASSERT_EQ(store.damage().size(), 2u);
+        EXPECT_EQ(store.damage()[0].file, file().string());
+        EXPECT_EQ(store.damage()[0].problem, "not valid JSON");
+        EXPECT_EQ(store.damage()[1].file, backup().string());
+        EXPECT_EQ(store.damage()[1].problem, "checksum mismatch");
+        store.setInt("coins", 5);
+        ASSERT_TRUE(store.save());
+        const fs::path aside = folder_ / (round == 0 ? "prefs.json.damaged" : "prefs.json.damaged.1");
+        EXPECT_EQ(readText(aside), damaged);
+        EXPECT_EQ(rc::PreferenceStore(folder_).getInt("coins"), 5);
+        EXPECT_EQ(linesWith(rc::LogLevel::Warning, "Kept the damaged preference file as " + aside.string()),
+                  1);
+        lines_.clear();
+        fs::remove(file());
+        fs::remove(backup());
+    }
+    // One damaged copy with a good other is only listed: the good copy carries the state.
+    saveTwoGenerations();
+    writeText(file(), "garbage");
+    rc::PreferenceStore store(folder_);
+    EXPECT_EQ(store.damage().size(), 1u);
+    ASSERT_TRUE(store.save());
+    EXPECT_FALSE(fs::exists(folder_ / "prefs.json.damaged.2"));
+}
+
+// Every cut and every flipped bit of the current file (RC_STORE_CUT_STRIDE=1,
+// scripts/store-reliability; tests take every 13th byte) loads either the new
+// state whole or, with a warning, the last good copy: never anything between.
+TEST_F(PreferenceStoreTest, EveryCutOrFlippedByteLoadsTheNewStateOrTheLastGoodCopy) {
+    const char* strideText = std::getenv("RC_STORE_CUT_STRIDE");
+    const size_t stride = strideText ? std::max(1, std::atoi(strideText)) : 13;
+    saveTwoGenerations();
+    const std::string good = readText(file());
+    int tried = 0, damaging = 0, detected = 0;
+    for (int flip = 0; flip < 2; ++flip) {
+        for (size_t at = 0; at < good.size(); at += stride) {
+            std::string damaged = good.substr(0, at);
+            if (flip) {
+                damaged = good;
+                damaged[at] = char(damaged[at] ^ 0x01);
+            }
+            writeText(file(), damaged);
+            lines_.clear();
+            rc::PreferenceStore store(folder_);
+            const bool isNew = store.getInt("coins") == 222 && store.getString("name") == "second";
+            const bool isOld = store.getInt("coins") == 111 && store.getString("name") == "first";
+            const bool warned = linesWith(rc::LogLevel::Warning, " is damaged") == 1;
+            EXPECT_TRUE(isNew != isOld) << (flip ? "flip" : "cut") << " at byte " << at;
+            EXPECT_EQ(warned, isOld) << (flip ? "flip" : "cut") << " at byte " << at;
+            ++tried;
+            damaging += !isNew;
+            detected += !isNew && warned && isOld;
+        }
+    }
+    std::printf(
+        "store cuts and flips: %d tried (every %zu bytes of %zu), %d damaging, %d detected and recovered\n",
+        tried, stride, good.size(), damaging, detected);
+    writeText(file(), good);
+}
+
 TEST_F(PreferenceStoreTest, AMissingFileUsesTheLastGoodCopyQuietly) {
     // What a crash between the two renames of a save leaves behind.
     saveTwoGenerations();
@@ -415,8 +484,10 @@ float writerFloat(int32_t i) {
     ::_exit(4);
 }
 
+// RC_STORE_KILLS sets the number of kills (scripts/store-reliability runs 1,000).
 TEST_F(PreferenceStoreTest, AKillAtAnyMomentLeavesTheOldOrTheNewState) {
-    constexpr int kKills = 30;
+    const char* killsText = std::getenv("RC_STORE_KILLS");
+    const int kKills = killsText ? std::max(1, std::atoi(killsText)) : 30;
     std::mt19937 rng(20240611u);
     int32_t last = 0;
     for (int round = 0; round < kKills; ++round) {
@@ -454,6 +525,7 @@ TEST_F(PreferenceStoreTest, AKillAtAnyMomentLeavesTheOldOrTheNewState) {
         EXPECT_EQ(linesWith(rc::LogLevel::Warning) + linesWith(rc::LogLevel::Error), 0);
         last = a;
     }
+    std::printf("store kills: %d kills during saves, each left the old or the new state whole\n", kKills);
 }
 
 } // namespace
