@@ -92,7 +92,10 @@ void Autopilot::leaveLevel() {
     if (more && next && next->activeInHierarchy()) {
         startScript("after 1 click Canvas/LevelComplete/NextButton\n", "next level");
     } else {
-        startScript("after 1 click Canvas/LevelComplete/MainMenuButton\n", "main menu");
+        // Back to the menu after the last level: a few seconds on the result first, as a player
+        // reads it (the panel's own full-screen ad closes meanwhile).
+        startScript("after " + std::string(more ? "1" : "4") + " click Canvas/LevelComplete/MainMenuButton\n",
+                    "main menu");
     }
 }
 

@@ -221,8 +221,11 @@ bool Program::shotDue(const ScreenshotRequest& shot) const {
     case ScreenshotRequest::Moment::Half:
         return missionProgress() >= 0.5f;
     case ScreenshotRequest::Moment::Complete:
-        // The panel's opening animation has had half a second to settle.
-        return completeShownAt_ >= 0.0 && runtime_->time().time >= completeShownAt_ + kCompleteSettleSeconds;
+        // The panel's opening animation has had half a second to settle, and the full-screen ad
+        // that the panel asks for has been gone for a whole frame (the frame shows the panel).
+        return completeShownAt_ >= 0.0 &&
+               runtime_->time().time >= completeShownAt_ + kCompleteSettleSeconds && !adCovered_ &&
+               !adCoveredBefore_;
     }
     return false;
 }
@@ -259,9 +262,16 @@ void Program::showNotice() {
     notice_.clear();
 }
 
+bool Program::fullScreenAdShown() const {
+    const ads::SandboxAdNetwork* network = services_->ads();
+    return network && (network->fullScreenAd() || network->consentFormShowing());
+}
+
 void Program::afterFrame() {
     showNotice();
     if (screenshotFailed_) return;
+    adCoveredBefore_ = adCovered_;
+    adCovered_ = fullScreenAdShown();
     if (completeShownAt_ < 0.0 && wantsCompleteShot_) {
         const Object* panel = findPath(*runtime_, kCompletePanel);
         if (panel && panel->activeInHierarchy()) completeShownAt_ = runtime_->time().time;

@@ -85,6 +85,8 @@ class Program {
     void afterFrame();
     bool captureScreenshot(const std::string& path);
     bool shotDue(const ScreenshotRequest& shot) const;
+    /// A full-screen test ad or the consent form covers the game now.
+    bool fullScreenAdShown() const;
     /// Fill of the level's mission bar (0 when none is shown).
     float missionProgress() const;
     /// Game time after which a run waiting for its screenshots gives up.
@@ -115,6 +117,8 @@ class Program {
     size_t shotsTaken_ = 0;
     bool wantsCompleteShot_ = false;
     double completeShownAt_ = -1.0;        ///< game time the completion panel first showed
+    bool adCovered_ = false;               ///< a full-screen ad or the consent form is up this frame
+    bool adCoveredBefore_ = false;         ///< ... and in the frame before
     std::unique_ptr<AdOverlay> adOverlay_; ///< the drawn test ads, when the run has ads
     bool screenshotFailed_ = false;
     /// A scene that failed to load after start: its name, and the notice still to show.

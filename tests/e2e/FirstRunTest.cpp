@@ -9,6 +9,10 @@
 #include "ProcessRun.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <sstream>
 
 namespace {
 
@@ -23,7 +27,8 @@ TEST(FirstRun, LevelOnePlaysToItsCompletionPanelWithTwoScreenshots) {
     const std::string cmd =
         std::string(ROADCREW_BIN) + " --headless --autopilot --levels 1 --size 320x180 --data-dir " +
         (dir / "data").string() + " --screenshot " + work + " --at half --screenshot " + done +
-        " --at complete >" + (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
+        " --at complete --trace " + (dir / "trace.jsonl").string() + " --trace-events ads >" +
+        (dir / "out.txt").string() + " 2>" + (dir / "err.txt").string();
     ASSERT_EQ(rc::test::runCommand(cmd), 0) << readFile(dir / "err.txt");
     const std::string out = readFile(dir / "out.txt");
     const size_t level = out.find("level 1\n");
@@ -41,6 +46,26 @@ TEST(FirstRun, LevelOnePlaysToItsCompletionPanelWithTwoScreenshots) {
     EXPECT_LT(result, doneShot);
     // The run ends on the panel: nothing of the flow comes after the last screenshot.
     EXPECT_EQ(out.find('\n', doneShot) + 1, out.size()) << out;
+    // The panel's own interstitial had closed before the last frame, the one the screenshot
+    // shows (an ad still up at the end is closed by the shutdown in that same frame).
+    std::istringstream trace(readFile(dir / "trace.jsonl"));
+    std::map<std::string, long> shownAt, closedAt;
+    long lastFrame = -1;
+    for (std::string line; std::getline(trace, line);) {
+        const auto j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_discarded()) continue;
+        lastFrame = std::max(lastFrame, j.value("frame", -1L));
+        const std::string subject = j.value("subject", "");
+        if (j.value("kind", "") != "ads" || subject.rfind("banner", 0) == 0) continue;
+        if (j.value("detail", "") == "shown") shownAt[subject] = j.value("frame", -1L);
+        if (j.value("detail", "") == "closed") closedAt[subject] = j.value("frame", -1L);
+    }
+    ASSERT_FALSE(shownAt.empty()) << "no full-screen ad in the run";
+    for (const auto& [subject, frame] : shownAt) {
+        ASSERT_TRUE(closedAt.count(subject)) << subject;
+        EXPECT_GE(closedAt[subject], frame) << subject;
+        EXPECT_LT(closedAt[subject], lastFrame) << subject << " still covered the panel";
+    }
     // The two frames differ: the level with its controls, then the panel.
     rc::PixelImage a, b;
     ASSERT_TRUE(rc::readPng(work, a));
