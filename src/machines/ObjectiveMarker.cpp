@@ -69,6 +69,7 @@ void ObjectiveMarker::findObjective() {
     }
     if (!found) found = nearest(activeWithTags(scene(), workTags), from);
     objective_ = found ? found->handle() : rc::Handle<rc::Object>();
+    hadObjective_ = found != nullptr;
 }
 
 void ObjectiveMarker::show(bool visible) {
@@ -77,8 +78,11 @@ void ObjectiveMarker::show(bool visible) {
 
 void ObjectiveMarker::update() {
     sinceScan_ += runtime().time().deltaTime;
+    // Between scans only an objective that went away is looked for again at once: with none
+    // found, the timer alone rescans (each scan walks the scene).
     const rc::Object* current = objective_.get();
-    if (sinceScan_ >= rescanSeconds || !current || !current->activeInHierarchy()) {
+    const bool lost = hadObjective_ && (!current || !current->activeInHierarchy());
+    if (sinceScan_ >= rescanSeconds || lost) {
         sinceScan_ = 0.0f;
         findObjective();
     }

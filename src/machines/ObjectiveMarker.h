@@ -71,6 +71,7 @@ class ObjectiveMarker : public rc::Component {
 
     rc::Handle<rc::Object> objective_;
     float sinceScan_ = 1e9f;
+    bool hadObjective_ = false; ///< the last scan found an objective
     bool atEdge_ = false;
     glm::vec2 placed_{0.0f};
 };
