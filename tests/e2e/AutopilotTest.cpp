@@ -164,6 +164,11 @@ const LevelCase kLevels[] = {
     {10, "MissionBar/Fill", 20, "SprayOn"},  // 50 dust patches under the spray
 };
 
+// Names the case in test listings (gtest would print the struct's raw bytes).
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << "level " << c.level;
+}
+
 class LevelProgress : public testing::TestWithParam<LevelCase> {};
 
 TEST_P(LevelProgress, RisesWithTheWorkAndIsFullWhenTheLevelCompletes) {

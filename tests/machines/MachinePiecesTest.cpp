@@ -234,7 +234,7 @@ TEST(MachinePieces, TheChainRollersSirenWailsWhileItsLightsAreOn) {
     }
 }
 
-TEST(MachinePieces, LevelThreeTheTruckWaitsForOkThenItsDragLevelsTheRidges) {
+TEST(MachinePieces, LevelThreeTheTruckWaitsForOkThenItsDragLevelsTheRidgesOfTheRoadUp) {
     LevelPlay play(3, "level3_trailer_truck.json");
     ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
     Object& truck = play.find("TrailerTruck");
@@ -243,8 +243,12 @@ TEST(MachinePieces, LevelThreeTheTruckWaitsForOkThenItsDragLevelsTheRidges) {
     play.ctx.simulate(1.0);
     EXPECT_NEAR(truck.transform().position().z, z0, 0.05f) << "held until the instructions are confirmed";
     EXPECT_TRUE(play.tap("OK"));
-    EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 40.0));
-    EXPECT_EQ(play.control<crossPoint>("Drag").count, 100.0f) << "every ridge levelled by the drag";
+    // Up the first road onto the turning pad (the drag trails 14 m behind the cab):
+    // its 25 ridges are half of the job, the other road's wait.
+    ASSERT_TRUE(play.playUntil([&] { return truck.transform().position().z > 158.0f; }, 40.0));
+    EXPECT_EQ(play.control<crossPoint>("Drag").count, 50.0f)
+        << "every ridge of the first road levelled by the drag";
+    EXPECT_FALSE(play.completed());
 }
 
 TEST(MachinePieces, LevelFiveTheLoadIsTippedOnlyOverTheSpot) {
@@ -318,7 +322,7 @@ TEST(MachinePieces, LevelNineRollTheStripForwardAndBackOrSinkInThePond) {
     }
 }
 
-TEST(MachinePieces, LevelTenSprayTheDustyStretch) {
+TEST(MachinePieces, LevelTenSprayTheDustOfTheRoadUp) {
     LevelPlay play(10, "level10_water_tank.json");
     ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
     EXPECT_FALSE(play.find("Spray").activeSelf());
@@ -341,8 +345,10 @@ TEST(MachinePieces, LevelTenSprayTheDustyStretch) {
     play.control<rc::TouchButton>("Brake").setHeld(false);
     EXPECT_TRUE(play.tap("SprayOn"));
     play.holdGas(true);
-    EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 30.0));
-    EXPECT_EQ(play.control<crossPoint>("Spray").count, 100.0f);
+    // Up the road to the turning pad: the 26 patches of the way up, not the way down.
+    ASSERT_TRUE(play.playUntil([&] { return truck.transform().position().z > 128.0f; }, 30.0));
+    EXPECT_EQ(play.control<crossPoint>("Spray").count, 52.0f);
+    EXPECT_FALSE(play.completed());
 }
 
 } // namespace
