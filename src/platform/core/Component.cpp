@@ -17,7 +17,6 @@ Component::~Component() = default;
 
 Transform& Component::transform() const { return object_->transform(); }
 Scene& Component::scene() const { return object_->scene(); }
-Runtime& Component::runtime() const { return object_->scene().runtime(); }
 
 std::string Component::typeName() const {
     if (typeInfo_) return typeInfo_->name;

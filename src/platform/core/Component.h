@@ -47,7 +47,7 @@ class Component : public std::enable_shared_from_this<Component> {
     Object& object() const { return *object_; }
     Transform& transform() const;
     Scene& scene() const;
-    Runtime& runtime() const;
+    Runtime& runtime() const { return *runtime_; }
     /// The registered type name ("GameManager"), or the C++ type name when unregistered.
     std::string typeName() const;
     const TypeInfo* typeInfo() const { return typeInfo_; }
@@ -93,6 +93,7 @@ class Component : public std::enable_shared_from_this<Component> {
     friend class RoutineScheduler;
 
     Object* object_ = nullptr;
+    Runtime* runtime_ = nullptr; // its object's scene's runtime, kept here: read in most updates
     const TypeInfo* typeInfo_ = nullptr;
     bool enabled_ = true;
     bool created_ = false;
@@ -106,6 +107,8 @@ class Component : public std::enable_shared_from_this<Component> {
     bool skipLate_ = false;
     int liveRoutines_ = 0;
     size_t registryIndex_ = SIZE_MAX;
+    /// Place in each of the runtime's per-phase lists (fixed, update, late), SIZE_MAX when out.
+    size_t phaseIndex_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
 };
 
 } // namespace rc

@@ -135,6 +135,7 @@ void Object::setParent(Object* newParent, bool keepWorldPose) {
 void Object::attach(std::shared_ptr<Component> component) {
     assert(component && !component->object_ && "Component attached twice");
     component->object_ = this;
+    component->runtime_ = &scene_.runtime();
     components_.push_back(component);
     if (activeInHierarchy_) scene_.runtime().componentBecameActive(*component);
 }

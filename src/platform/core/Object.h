@@ -126,15 +126,16 @@ class Object : public std::enable_shared_from_this<Object> {
     void refreshActiveInHierarchy(bool parentActive);
     void markDestroying();
 
+    // The fields the frame loop reads for every component come first (one cache line).
     Scene& scene_;
-    std::string name_;
-    std::string tag_ = "Untagged";
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool destroying_ = false;
     int walking_ = 0;
-    Transform transform_;
     Object* parent_ = nullptr;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    Transform transform_;
     std::vector<std::shared_ptr<Object>> children_;
     std::vector<std::shared_ptr<Component>> components_;
 };

@@ -128,6 +128,10 @@ void Runtime::componentBecameActive(Component& c) {
         c.created_ = true;
         c.registryIndex_ = live_.size();
         live_.push_back(&c);
+        for (int ph = 0; ph < kPhaseCount; ++ph) {
+            c.phaseIndex_[ph] = phases_[ph].size();
+            phases_[ph].push_back(&c);
+        }
         ++liveCount_;
         c.onCreate();
     }
@@ -165,12 +169,22 @@ void Runtime::destroyComponentNow(Component& c) {
         liveHoles_ = true;
     }
     c.registryIndex_ = SIZE_MAX;
+    for (int ph = 0; ph < kPhaseCount; ++ph) {
+        const size_t i = c.phaseIndex_[ph];
+        if (i < phases_[ph].size() && phases_[ph][i] == &c) phases_[ph][i] = nullptr;
+        c.phaseIndex_[ph] = SIZE_MAX;
+    }
 }
 
 void Runtime::compactLive() {
     if (!liveHoles_ || iterating_ > 0) return;
     std::erase(live_, nullptr);
     for (size_t i = 0; i < live_.size(); ++i) live_[i]->registryIndex_ = i;
+    for (int ph = 0; ph < kPhaseCount; ++ph) {
+        std::erase(phases_[ph], nullptr);
+        for (size_t i = 0; i < phases_[ph].size(); ++i)
+            phases_[ph][i]->phaseIndex_[ph] = i;
+    }
     liveHoles_ = false;
 }
 
@@ -187,13 +201,23 @@ void Runtime::runStartPhase() {
     }
 }
 
-template <class F> void Runtime::forEachRunnable(F&& f, bool Component::*skip) {
+template <class F> void Runtime::forEachRunnable(F&& f, Phase phase) {
+    static constexpr bool Component::*kSkip[kPhaseCount] = {&Component::skipFixed_, &Component::skipUpdate_,
+                                                            &Component::skipLate_};
+    bool Component::*skip = kSkip[phase];
+    std::vector<Component*>& list = phases_[phase];
     ++iterating_;
-    const size_t count = live_.size(); // components created meanwhile start next frame
+    const size_t count = list.size(); // components created meanwhile start next frame
     for (size_t i = 0; i < count; ++i) {
-        Component* c = live_[i];
-        if (!c || c->*skip || !c->started_ || !c->enabled_ || c->destroyed_ || !c->object_->activeInHierarchy())
+        Component* c = list[i];
+        if (!c) continue;
+        if (c->*skip) { // no such callback (its base ran once): out of this phase's list for good
+            list[i] = nullptr;
+            c->phaseIndex_[phase] = SIZE_MAX;
+            liveHoles_ = true;
             continue;
+        }
+        if (!c->started_ || !c->enabled_ || c->destroyed_ || !c->object_->activeInHierarchy()) continue;
         f(*c);
     }
     --iterating_;
@@ -219,7 +243,7 @@ void Runtime::runFixedSteps() {
         accumulator_ -= step;
         time_.fixedTime += step;
         ++steps;
-        forEachRunnable([](Component& c) { c.fixedUpdate(); }, &Component::skipFixed_);
+        forEachRunnable([](Component& c) { c.fixedUpdate(); }, kFixedPhase);
         const auto systems = systems_;
         for (auto* s : systems) s->physicsStep(step);
     }
@@ -251,12 +275,12 @@ void Runtime::tick(double realSeconds) {
         const auto systems = systems_;
         for (auto* s : systems) s->sampleInput();
     }
-    forEachRunnable([](Component& c) { c.update(); }, &Component::skipUpdate_);
+    forEachRunnable([](Component& c) { c.update(); }, kUpdatePhase);
     // 5. routines, then tweens
     routines_.resumeReady({time_.time, time_.unscaledTime, time_.frameCount});
     tweens_.advance(time_.deltaTime);
     // 6. late updates, rendering, deferred destroys
-    forEachRunnable([](Component& c) { c.lateUpdate(); }, &Component::skipLate_);
+    forEachRunnable([](Component& c) { c.lateUpdate(); }, kLatePhase);
     {
         const auto systems = systems_;
         for (auto* s : systems) s->render();

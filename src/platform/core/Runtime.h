@@ -160,7 +160,8 @@ class Runtime {
 
   private:
     void runFixedSteps();
-    template <class F> void forEachRunnable(F&& f, bool Component::*skip);
+    enum Phase { kFixedPhase = 0, kUpdatePhase = 1, kLatePhase = 2, kPhaseCount = 3 };
+    template <class F> void forEachRunnable(F&& f, Phase phase);
     void compactLive();
 
     RuntimeSettings settings_;
@@ -179,6 +180,10 @@ class Runtime {
     std::vector<RuntimeSystem*> systems_;
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> services_;
     std::vector<Component*> live_;
+    /// Per phase, the live components that may have that callback, in creation order: one
+    /// found to have none (its base implementation ran) leaves the list, so a frame walks
+    /// only the components with work in each phase.
+    std::vector<Component*> phases_[kPhaseCount];
     size_t liveCount_ = 0;
     bool liveHoles_ = false;
     int iterating_ = 0;

@@ -107,20 +107,44 @@ void Scene::addRoot(std::shared_ptr<Object> object) { roots_.push_back(std::move
 void Scene::destroyNow(Object& object) {
     std::shared_ptr<Object> keep = object.shared_from_this();
     object.markDestroying();
-    // Children first, then this object's components.
-    const auto kids = object.children_;
-    for (auto& ch : kids) destroyNow(*ch);
-    const auto comps = object.components_;
-    for (auto& c : comps) runtime_.destroyComponentNow(*c);
-    object.activeInHierarchy_ = false;
+    destroySubtree(object);
     if (object.parent_) {
         std::erase(object.parent_->children_, keep);
         object.parent_ = nullptr;
     } else {
         removeRoot(object);
     }
+}
+
+void Scene::destroySubtree(Object& object) {
+    // Children first, then this object's components. The children stay listed under
+    // their parent until all of them are gone (one clear, not one search per child).
+    const auto kids = object.children_;
+    for (auto& ch : kids)
+        destroySubtree(*ch);
+    for (auto& ch : kids)
+        ch->parent_ = nullptr;
+    object.children_.clear();
+    const auto comps = object.components_;
+    for (auto& c : comps)
+        runtime_.destroyComponentNow(*c);
+    object.activeInHierarchy_ = false;
     object.children_.clear();
     object.components_.clear();
+}
+
+void Scene::destroyRoots(const std::vector<std::shared_ptr<Object>>& roots) {
+    std::vector<const Object*> gone;
+    gone.reserve(roots.size());
+    for (auto& r : roots) {
+        r->markDestroying();
+        destroySubtree(*r);
+        gone.push_back(r.get());
+    }
+    std::sort(gone.begin(), gone.end());
+    std::erase_if(roots_, [&](const std::shared_ptr<Object>& r) {
+        return std::binary_search(gone.begin(), gone.end(), r.get());
+    });
 }
 
 void Scene::flushDestroys() {
@@ -143,15 +167,16 @@ void Scene::flushDestroys() {
 }
 
 void Scene::unloadContent() {
-    const auto roots = roots_;
-    for (auto& r : roots)
-        if (!survivesLoads(*r)) destroyNow(*r);
+    std::vector<std::shared_ptr<Object>> roots;
+    roots.reserve(roots_.size());
+    for (auto& r : roots_)
+        if (!survivesLoads(*r)) roots.push_back(r);
+    destroyRoots(roots);
     std::erase_if(survivors_, [](const std::weak_ptr<Object>& w) { return w.expired(); });
 }
 
 void Scene::destroyAll() {
-    const auto roots = roots_;
-    for (auto& r : roots) destroyNow(*r);
+    destroyRoots(std::vector<std::shared_ptr<Object>>(roots_));
     survivors_.clear();
     pendingObjects_.clear();
     pendingComponents_.clear();

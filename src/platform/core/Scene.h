@@ -97,6 +97,8 @@ class Scene {
     void removeRoot(Object& object);
     void addRoot(std::shared_ptr<Object> object);
     void destroyNow(Object& object);
+    void destroySubtree(Object& object);
+    void destroyRoots(const std::vector<std::shared_ptr<Object>>& roots);
 
     Runtime& runtime_;
     std::string name_;

@@ -20,6 +20,26 @@ class Activator : public Component {
     Handle<Object> target;
 };
 
+// No frame callbacks of its own: the frame loop stops visiting it.
+class Quiet : public Component {};
+
+// Writes how many children its object still lists when it is destroyed.
+class ChildCounter : public Component {
+  public:
+    explicit ChildCounter(Journal& j) : journal(j) {}
+    void onDestroy() override {
+        journal.entries.push_back("P.destroy children=" + std::to_string(object().childCount()));
+    }
+    Journal& journal;
+};
+
+std::string updatesOf(const Journal& j) {
+    std::string out;
+    for (auto& e : j.entries)
+        if (e.size() > 7 && e.compare(e.size() - 7, 7, ".update") == 0) out += (out.empty() ? "" : " ") + e;
+    return out;
+}
+
 } // namespace
 
 TEST(Lifecycle, CreatedBeforeFirstRunAndFrameCallbacksInOrder) {
@@ -122,4 +142,52 @@ TEST(Lifecycle, PhysicsStepsFollowGameTimeAndStopAtTimeScaleZero) {
     ctx.simulate(1.0);
     EXPECT_EQ(j.count("A.fixed"), 0);
     EXPECT_EQ(j.count("A.update"), 60);
+}
+
+TEST(Lifecycle, FrameCallbacksKeepCreationOrderWhileOtherComponentsComeAndGo) {
+    Journal j; // outlives the runtime, whose teardown still reports
+    RuntimeTestContext ctx;
+    Scene& scene = ctx.scene();
+    Object& a = scene.createObject("A");
+    a.addComponent<Quiet>();
+    a.addComponent<Recorder>(j, "A", true);
+    Object& b = scene.createObject("B");
+    b.addComponent<Recorder>(j, "B", true);
+    scene.createObject("I").addComponent<Quiet>();
+    auto* c = scene.createObject("C").addComponent<Recorder>(j, "C", true);
+    ctx.stepFrames(2);
+    scene.destroy(b);
+    c->setEnabled(false);
+    ctx.stepFrames(3);
+    j.clear();
+    scene.createObject("D").addComponent<Recorder>(j, "D", true);
+    a.addComponent<Recorder>(j, "A2", true);
+    ctx.stepFrame();
+    EXPECT_EQ(updatesOf(j), "A.update D.update A2.update") << j.joined();
+    c->setEnabled(true); // out of the frame loop for three frames: still in it
+    j.clear();
+    ctx.stepFrame();
+    EXPECT_EQ(updatesOf(j), "A.update C.update D.update A2.update") << j.joined();
+}
+
+TEST(Lifecycle, DestroyingAParentDestroysEveryChildFirstOnce) {
+    Journal j; // outlives the runtime, whose teardown still reports
+    RuntimeTestContext ctx;
+    Object& p = ctx.scene().createObject("P");
+    p.addComponent<ChildCounter>(j);
+    for (int i = 0; i < 3; ++i) {
+        Object& ch = ctx.scene().createObject("C" + std::to_string(i), &p);
+        ch.addComponent<Recorder>(j, "C" + std::to_string(i));
+        ctx.scene().createObject("G", &ch).addComponent<Recorder>(j, "G" + std::to_string(i));
+    }
+    Object& keep = ctx.scene().createObject("Keep");
+    ctx.stepFrame();
+    j.clear();
+    ctx.scene().destroy(p);
+    ctx.stepFrame();
+    EXPECT_EQ(j.joined(),
+              "G0.disable G0.destroy C0.disable C0.destroy G1.disable G1.destroy C1.disable C1.destroy "
+              "G2.disable G2.destroy C2.disable C2.destroy P.destroy children=0");
+    ASSERT_EQ(ctx.scene().roots().size(), 1u);
+    EXPECT_EQ(ctx.scene().roots()[0].get(), &keep);
 }
