@@ -11,7 +11,13 @@ namespace {
 
 using Kind = AdOverlay::Element::Kind;
 
-constexpr float kShortSideDp = 360.0f;
+// Screens in dp across their shorter side: a small phone, and the smallest tablet.
+constexpr float kPhoneShortSideDp = 360.0f;
+constexpr float kTabletShortSideDp = 600.0f;
+// Long side over short side: phones in landscape are at least 16:9; tablets and desktop
+// windows are 16:10 or squarer.
+constexpr float kPhoneAspect = 1.7f;
+constexpr float kTabletAspect = 1.6f;
 const glm::vec4 kPaper{0.97f, 0.95f, 0.89f, 1.0f};
 const glm::vec4 kInk{0.13f, 0.14f, 0.16f, 1.0f};
 const glm::vec4 kMuted{0.36f, 0.37f, 0.40f, 1.0f};
@@ -109,8 +115,15 @@ void AdOverlay::setRenderer(Renderer* renderer) {
     if (renderer_) renderer_->addOverlay(this);
 }
 
+float AdOverlay::shortSideDp(const glm::ivec2& size) {
+    const float lo = float(std::max(1, std::min(size.x, size.y)));
+    const float aspect = float(std::max(size.x, size.y)) / lo;
+    const float t = std::clamp((aspect - kTabletAspect) / (kPhoneAspect - kTabletAspect), 0.0f, 1.0f);
+    return kTabletShortSideDp + (kPhoneShortSideDp - kTabletShortSideDp) * t;
+}
+
 float AdOverlay::pixelsPerDp(const glm::ivec2& size) {
-    return std::max(1.0f, float(std::min(size.x, size.y)) / kShortSideDp);
+    return std::max(1.0f, float(std::min(size.x, size.y)) / shortSideDp(size));
 }
 
 void AdOverlay::syncScreen(const glm::ivec2& size) {

@@ -16,9 +16,12 @@
 /// one on a choice answers the form. A pointer down on a banner is taken; up on it
 /// clicks it. Anything else goes to the game.
 ///
-/// Sizes: the network lays banners out in dp; the overlay takes the shorter side of
-/// the framebuffer as 360 dp (at least one pixel per dp) and keeps the network's screen
-/// size in dp equal to the framebuffer's (so adaptive banners take the full width).
+/// Sizes: the network lays banners out in dp; the overlay takes the framebuffer for the
+/// device its shape suggests: a phone (long side at least 1.7 × the short one, as phones in
+/// landscape or portrait are) is 360 dp across its shorter side, a tablet or desktop window
+/// (1.6 × or squarer) 600 dp, shapes in between in proportion; at least one pixel per dp.
+/// It keeps the network's screen size in dp equal to the framebuffer's (so adaptive
+/// banners take the full width).
 ///
 /// Texts come from the network's settings (SandboxAdTexts). Times are the runtime's
 /// real time (the card counts on while the time scale is 0).
@@ -77,6 +80,8 @@ class AdOverlay final : public UiOverlay, public InputOverlay {
     Layout layout(const glm::ivec2& size) const;
     /// Pixels per dp on a framebuffer of `size` pixels.
     static float pixelsPerDp(const glm::ivec2& size);
+    /// The dp across the shorter side of a screen of `size`'s shape (360 to 600).
+    static float shortSideDp(const glm::ivec2& size);
 
     // --- UiOverlay
     void paint(const glm::ivec2& framebuffer, OverlayPainter& painter) override;

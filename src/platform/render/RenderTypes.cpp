@@ -7,6 +7,7 @@
 #include "platform/render/KeyHint.h"
 #include "platform/render/Light.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/OrientationPrompt.h"
 #include "platform/render/ParticleEmitter.h"
 #include "platform/render/SkyFog.h"
 #include "platform/render/UiScaleSetting.h"
@@ -23,6 +24,7 @@ void registerRenderTypes(TypeRegistry& registry) {
     registry.add<KeyHelpText>("KeyHelpText");
     registry.add<UiScaleSetting>("UiScaleSetting");
     registry.add<HelpPanel>("HelpPanel");
+    registry.add<OrientationPrompt>("OrientationPrompt");
 }
 
 } // namespace rc

@@ -200,3 +200,26 @@ TEST(AdOverlay, TheConsentFormIsADialogWhoseChoicesEachAnswerIt) {
         EXPECT_TRUE(s.layout().elements.empty());
     }
 }
+
+TEST(AdOverlay, ScreensAreTakenForThePhoneOrTabletTheirShapeSuggests) {
+    struct Case {
+        glm::ivec2 pixels;
+        float shortSideDp, pixelsPerDp;
+    };
+    const Case cases[] = {
+        {{2340, 1080}, 360.0f, 3.0f},    // 19.5:9 phone
+        {{2400, 1080}, 360.0f, 3.0f},    // 20:9 phone
+        {{1080, 2400}, 360.0f, 3.0f},    // the same phone held upright
+        {{1920, 1080}, 360.0f, 3.0f},    // 16:9
+        {{1600, 1200}, 600.0f, 2.0f},    // 4:3 tablet
+        {{1280, 800}, 600.0f, 1.3333f},  // 16:10 tablet or desktop window
+        {{1650, 1000}, 480.0f, 2.0833f}, // 1.65: half way
+        {{300, 200}, 600.0f, 1.0f},      // never under a pixel per dp
+    };
+    for (const Case& c : cases) {
+        EXPECT_NEAR(AdOverlay::shortSideDp(c.pixels), c.shortSideDp, 0.01f)
+            << c.pixels.x << "x" << c.pixels.y;
+        EXPECT_NEAR(AdOverlay::pixelsPerDp(c.pixels), c.pixelsPerDp, 0.001f)
+            << c.pixels.x << "x" << c.pixels.y;
+    }
+}
