@@ -312,7 +312,11 @@ int main() {
     std::vector<double> sorted = frameMicros;
     std::sort(sorted.begin(), sorted.end());
     const size_t n = sorted.size();
+#ifdef __EMSCRIPTEN__
+    const struct mallinfo mem = mallinfo(); // the browser build's libc has only the older call
+#else
     const struct mallinfo2 mem = mallinfo2();
+#endif
     std::printf("RESULT frames=%d physics_steps=%d wall_ms=%.1f fps=%.1f\n", frames, clock.steps,
                 wall / 1000.0, frames * 1e6 / wall);
     std::printf("RESULT per_frame_us mean=%.1f median=%d p99=%d max=%d\n", wall / frames, int(sorted[n / 2]),

@@ -1,26 +1,54 @@
 #!/usr/bin/env bash
 # The browser build's logic + physics frame against the native one, side by
-# side on this machine: the same headless autopilot run (no drawing: game
-# logic, physics and the frame loop only) with the release build and with the
-# web build under node, each run RUNS times in turns; prints the wall time of
-# each run, the mean frame cost and the ratio. Also the size of what a browser
-# downloads (wasm, script and packed content), raw and gzipped.
-# Usage: bench/web-vs-native.sh [LEVELS] [RUNS]     (default: 1-3, 3 runs)
+# side on this machine, in two parts:
+#  1. the peer workload (bench/peer_workload.cpp: 100 boxes settling, a vehicle,
+#     zones, timers and tweens, every frame timed) built natively (release) and
+#     for node (emscripten, bench build in build/web-bench), run RUNS times in
+#     turns on the same CORES (two: node compiles and collects on a thread of
+#     its own); prints each run's mean frame and physics part and the ratios;
+#  2. the game's headless autopilot over LEVELS (no drawing: game logic,
+#     physics, scene loads and the frame loop), release vs the web build under
+#     node, wall time per run, in turns.
+# Also the size of what a browser downloads (wasm, script, packed content).
+# Usage: bench/web-vs-native.sh [LEVELS] [RUNS]   (default: 1-3, 3 runs)
+#        FRAMES (default 6000) and CORES (default 2,3) as settings.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 levels=${1:-1-3}
 runs=${2:-3}
+frames=${FRAMES:-6000}
+cores=${CORES:-2,3}
 export NODE_PATH=/usr/share/nodejs
-cmake --preset release >/dev/null && cmake --build --preset release --target roadcrew >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release --target roadcrew bench_peer_workload >/dev/null
 cmake --preset web >/dev/null && cmake --build --preset web >/dev/null
+cmake --preset web -B build/web-bench -DRC_BUILD_BENCH=ON >/dev/null
+cmake --build build/web-bench --target bench_peer_workload >/dev/null
 native=$PWD/build/release/src/app/roadcrew
 site=$PWD/build/web/site
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+mean() { printf '%s\n' "$@" | awk '{s+=$1} END {printf "%.1f", s/NR}'; }
+ratio() { echo "scale=2; $1 / $2" | bc; }
+
+# 1. the peer workload
+field() { grep -oE " $2=[0-9.]+" "$1" | head -1 | cut -d= -f2; } # FILE KEY: the first KEY=value
+nf=() np=() wf=() wp=()
+for i in $(seq "$runs"); do
+  FRAMES=$frames taskset -c "$cores" build/release/bench/bench_peer_workload >"$work/pn$i"
+  (cd build/web-bench/bench && FRAMES=$frames taskset -c "$cores" node --no-experimental-fetch \
+    bench_peer_workload.js) >"$work/pw$i"
+  nf+=("$(field "$work/pn$i" mean)") np+=("$(field "$work/pn$i" phys_part_us_mean)")
+  wf+=("$(field "$work/pw$i" mean)") wp+=("$(field "$work/pw$i" phys_part_us_mean)")
+done
+echo "peer workload, $frames frames, $runs runs each in turns on cores $cores"
+echo "native frame us: ${nf[*]}   physics us: ${np[*]}"
+echo "web    frame us: ${wf[*]}   physics us: ${wp[*]}"
+echo "web / native: frame $(ratio "$(mean "${wf[@]}")" "$(mean "${nf[@]}")")" \
+  "physics $(ratio "$(mean "${wp[@]}")" "$(mean "${np[@]}")")"
+
+# 2. the autopilot
 args=(--headless --autopilot --levels "$levels" --quiet)
-frames() { # frames of a run, from its trace's last line
-  tail -1 "$1" | sed -E 's/.*"frame":([0-9]+).*/\1/'
-}
 nat=() web=()
 for i in $(seq "$runs"); do
   s=$(date +%s.%N)
@@ -30,13 +58,11 @@ for i in $(seq "$runs"); do
   (cd "$site" && node --no-experimental-fetch roadcrew.js "${args[@]}" --data-dir "/host$work/w$i" --trace "/host$work/w$i.jsonl")
   e=$(date +%s.%N); web+=("$(echo "$e - $s" | bc)")
 done
-n=$(frames "$work/n1.jsonl")
-mean() { printf '%s\n' "$@" | awk '{s+=$1} END {printf "%.3f", s/NR}'; }
-mn=$(mean "${nat[@]}") mw=$(mean "${web[@]}")
-echo "levels $levels, $n frames a run, $runs runs each"
-echo "native release: ${nat[*]} s  (mean $mn s, $(echo "scale=3; $mn * 1000 / $n" | bc) ms a frame)"
-echo "web under node: ${web[*]} s  (mean $mw s, $(echo "scale=3; $mw * 1000 / $n" | bc) ms a frame)"
-echo "web / native: $(echo "scale=2; $mw / $mn" | bc)"
+n=$(tail -1 "$work/n1.jsonl" | sed -E 's/.*"frame":([0-9]+).*/\1/')
+echo "autopilot, levels $levels, $n frames a run, $runs runs each in turns (start-up and scene loads included)"
+echo "native release: ${nat[*]} s"
+echo "web under node: ${web[*]} s"
+echo "autopilot web / native: $(ratio "$(mean "${web[@]}")" "$(mean "${nat[@]}")")"
 for f in roadcrew.wasm roadcrew.js roadcrew.data; do
   echo "$f: $(stat -c %s "$site/$f") bytes, gzipped $(gzip -9c "$site/$f" | wc -c)"
 done

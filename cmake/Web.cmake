@@ -60,5 +60,5 @@ set(RC_PROGRAM_CONTENT_DIR /content)
 add_compile_definitions(RC_FONT_DIR="/fonts")
 
 set(RC_BUILD_TESTS OFF)
-set(RC_BUILD_BENCH OFF)
+# Benchmarks only when asked (-DRC_BUILD_BENCH=ON): bench/web-vs-native.sh builds them in a folder of their own.
 set(RC_FUZZ OFF)

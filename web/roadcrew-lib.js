@@ -47,4 +47,10 @@ mergeInto(LibraryManager.library, {
     HEAPF64[(out >> 3) + 3] = angle;
     return 1;
   },
+
+  // 1 when the page asked for motion access (web/page.js, on the first tap) and was refused.
+  rc_web_motion_denied: function () {
+    var state = Module.rcMotionPermission;
+    return (state !== undefined && state !== 'granted') ? 1 : 0;
+  },
 });

@@ -366,6 +366,7 @@ bool Program::openWindow() {
     // A phone's tilt, for the tilt steering scheme.
     window_->setMotionCallback(
         [this](const glm::vec3& gravity) { runtime_->device().setAccelerometer(gravity); });
+    window_->setMotionDeniedCallback([this] { runtime_->device().setMotionDenied(true); });
     renderer_ = std::make_unique<Renderer>(*runtime_, *window_);
     if (adOverlay_) adOverlay_->setRenderer(renderer_.get());
     // A player answers the consent form; it does not answer itself as in headless runs.

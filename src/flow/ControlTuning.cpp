@@ -1,6 +1,7 @@
 #include "flow/ControlTuning.h"
 
 #include "flow/Preferences.h"
+#include "platform/core/Device.h"
 #include "platform/core/Object.h"
 #include "platform/core/PreferenceStore.h"
 #include "platform/core/Runtime.h"
@@ -93,10 +94,14 @@ void ControlTuning::show() {
 }
 
 void ControlTuning::update() {
-    if (rc::Object* note = noTiltSensor.get()) {
-        const bool show = !runtime().device().hasAccelerometer();
-        if (note->activeSelf() != show) note->setActive(show);
-    }
+    // A refused sensor sends nothing, like a missing one: say which it is.
+    const rc::Device& device = runtime().device();
+    const bool noReading = !device.hasAccelerometer();
+    const auto showOnly = [](const rc::Handle<rc::Object>& handle, bool show) {
+        if (rc::Object* note = handle.get(); note && note->activeSelf() != show) note->setActive(show);
+    };
+    showOnly(noTiltSensor, noReading && !device.motionDenied());
+    showOnly(tiltDenied, noReading && device.motionDenied());
 }
 
 void ControlTuning::describe(rc::TypeBuilder<ControlTuning>& t) {
@@ -105,6 +110,7 @@ void ControlTuning::describe(rc::TypeBuilder<ControlTuning>& t) {
     t.field("deadZoneSlider", &ControlTuning::deadZoneSlider);
     t.field("deadZoneText", &ControlTuning::deadZoneText);
     t.field("noTiltSensor", &ControlTuning::noTiltSensor);
+    t.field("tiltDenied", &ControlTuning::tiltDenied);
     t.op("SetSensitivity", &ControlTuning::SetSensitivity);
     t.op("SetDeadZone", &ControlTuning::SetDeadZone);
     t.op("ResetTuning", &ControlTuning::ResetTuning);

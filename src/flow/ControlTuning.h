@@ -8,7 +8,9 @@
 //   get their ranges and the values (without their change events) and are
 //   listened to; the value texts show "100%" and "3°"; `noTiltSensor` is shown
 //   exactly while the device has no tilt sensor (its text says that TILT then
-//   steers with the buttons, keys and gamepad). So one instance without
+//   steers with the buttons, keys and gamepad), `tiltDenied` instead of it
+//   while no reading came because access to the sensor was refused (its text
+//   says how to allow it). So one instance without
 //   sliders applies the settings wherever a scene starts.
 // - `SetSensitivity(percent)`, `SetDeadZone(degrees)` (also every slider
 //   change): snap to whole steps, clamp, apply, store and show.
@@ -40,6 +42,7 @@ class ControlTuning : public rc::Component {
     rc::Handle<rc::Slider> deadZoneSlider;
     rc::Handle<rc::Text> deadZoneText;
     rc::Handle<rc::Object> noTiltSensor;
+    rc::Handle<rc::Object> tiltDenied;
 
     void SetSensitivity(float percent);
     void SetDeadZone(float degrees);

@@ -24,6 +24,7 @@ struct TuningPanel {
     rc::Text* sensitivityText;
     rc::Text* deadZoneText;
     rc::Object* note;
+    rc::Object* deniedNote;
     explicit TuningPanel(rc::Scene& s) {
         rc::Object& panel = s.createInactiveObject("SettingsPanel");
         sensitivity = s.createObject("Steering", &panel).addComponent<rc::Slider>();
@@ -31,12 +32,14 @@ struct TuningPanel {
         sensitivityText = s.createObject("SteeringValue", &panel).addComponent<rc::Text>();
         deadZoneText = s.createObject("DeadZoneValue", &panel).addComponent<rc::Text>();
         note = &s.createObject("NoTiltSensor", &panel);
+        deniedNote = &s.createObject("TiltDenied", &panel);
         tuning = panel.addComponent<ControlTuning>();
         tuning->sensitivitySlider = sensitivity->handleAs<rc::Slider>();
         tuning->deadZoneSlider = deadZone->handleAs<rc::Slider>();
         tuning->sensitivityText = sensitivityText->handleAs<rc::Text>();
         tuning->deadZoneText = deadZoneText->handleAs<rc::Text>();
         tuning->noTiltSensor = note->handle();
+        tuning->tiltDenied = deniedNote->handle();
         panel.setActive(true);
     }
 };
@@ -94,4 +97,24 @@ TEST(ControlTuning, TheNoSensorNoteShowsExactlyWithoutATiltSensor) {
     ctx.runtime().device().setAccelerometer({0.0f, -1.0f, 0.0f}); // a phone reports one
     ctx.stepFrame();
     EXPECT_FALSE(panel.note->activeSelf());
+}
+
+TEST(ControlTuning, TheNoteSaysWhetherTheSensorIsMissingOrRefused) {
+    struct Case {
+        const char* what;
+        bool reading, denied;
+        bool noSensorShown, deniedShown;
+    };
+    for (const Case& c : {Case{"a desktop", false, false, true, false},
+                          Case{"a phone that refused motion access", false, true, false, true},
+                          Case{"a phone that sends readings", true, false, false, false},
+                          Case{"readings after all (allowed later)", true, true, false, false}}) {
+        RuntimeTestContext ctx;
+        TuningPanel panel(ctx.scene());
+        if (c.reading) ctx.runtime().device().setAccelerometer({0.0f, -1.0f, 0.0f});
+        ctx.runtime().device().setMotionDenied(c.denied);
+        ctx.stepFrame();
+        EXPECT_EQ(panel.note->activeSelf(), c.noSensorShown) << c.what;
+        EXPECT_EQ(panel.deniedNote->activeSelf(), c.deniedShown) << c.what;
+    }
 }

@@ -127,6 +127,15 @@ class Game {
     }
     throw new Error(`${elementPath} did not become touchable within ${seconds} s (last: ${last})`);
   }
+  /// Waits (frame by frame) until the element is shown, touchable or not (a text is never touchable).
+  async whenShown(elementPath, seconds = 60) {
+    const until = Date.now() + seconds * 1000;
+    while (Date.now() < until) {
+      if (await this.locate(elementPath) !== 'none') return;
+      await this.frames(3);
+    }
+    throw new Error(`${elementPath} was not shown within ${seconds} s`);
+  }
   async touches(type) {
     const points = [...this.fingers.entries()].map(([id, p]) => ({ x: p.x, y: p.y, id }));
     await this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points });

@@ -79,6 +79,10 @@ async function main() {
   const browser = await launch();
   try {
     const context = await browser.newContext(phone);
+    // As on a phone that asks: the player refuses motion access at the first tap.
+    await context.addInitScript(() => {
+      if (typeof DeviceMotionEvent !== 'undefined') DeviceMotionEvent.requestPermission = () => Promise.resolve('denied');
+    });
     const log = verbose ? (line) => console.log('   | ' + line) : null;
     const url = server.url + 'index.html?fullscreen=0';
 
@@ -112,6 +116,9 @@ async function main() {
     await game.tap('Canvas/Pause/MainMenuButton');
     await game.out.waitFor(flow('scene MainMenu'), 300, mark);
     await game.tap('Canvas/MainMenu/SettingsButton');
+    await game.whenShown('Canvas/SettingsPanel/TiltDenied');
+    check(await game.locate('Canvas/SettingsPanel/NoTiltSensor') === 'none',
+      'motion access refused: the settings say so, not that there is no sensor');
     await game.tap('Canvas/SettingsPanel/TiltButton');
     await game.tap('Canvas/SettingsPanel/CloseButton');
     mark = game.out.mark;

@@ -12,6 +12,9 @@
 /// - screen sleep: -1 never sleep, -2 the system's setting (default), or seconds.
 /// - accelerometer: gravity in device axes, in g (x right, y up, z out of screen);
 ///   fed by the platform, a script or a test.
+/// - motion denied: the player (or the browser) refused the game access to the
+///   tilt sensor; the sensor may exist but sends nothing, so settings can say
+///   why tilt is off rather than that there is no sensor.
 /// Owned by the Runtime; main thread only.
 #pragma once
 
@@ -66,6 +69,9 @@ class Device {
     /// Whether the device has a tilt sensor (false until a reading comes, or set).
     bool hasAccelerometer() const { return hasAccelerometer_; }
     void setHasAccelerometer(bool has) { hasAccelerometer_ = has; }
+    /// Whether access to the tilt sensor was refused (set by the web build).
+    bool motionDenied() const { return motionDenied_; }
+    void setMotionDenied(bool denied) { motionDenied_ = denied; }
 
   private:
     UrlOpener opener_;
@@ -75,6 +81,7 @@ class Device {
     int screenSleep_ = kSystemSetting;
     glm::vec3 accelerometer_{0.0f, -1.0f, 0.0f};
     bool hasAccelerometer_ = false;
+    bool motionDenied_ = false;
 };
 
 } // namespace rc

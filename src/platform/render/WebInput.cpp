@@ -193,6 +193,10 @@ GamepadState WebInput::poll() {
     double m[4];
     if (motion_ && rc_web_take_motion(m))
         motion_(gravityOnScreen({float(m[0]), float(m[1]), float(m[2])}, m[3]));
+    if (denied_ && !deniedTold_ && rc_web_motion_denied()) {
+        deniedTold_ = true;
+        denied_();
+    }
     return hidden_ ? GamepadState{} : readStandardGamepad();
 }
 

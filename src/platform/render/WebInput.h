@@ -48,6 +48,8 @@ class WebInput {
     void setMotionCallback(std::function<void(const glm::vec3& gravity)> callback) {
         motion_ = std::move(callback);
     }
+    /// Called once, from a `poll()`, when the page was refused motion access.
+    void setMotionDeniedCallback(std::function<void()> callback) { denied_ = std::move(callback); }
     bool hidden() const { return hidden_; }
 
     /// Hands on the latest device motion; returns the first standard gamepad's state.
@@ -79,6 +81,8 @@ class WebInput {
     InputRouter* router_ = nullptr;
     std::function<void(bool)> visibility_;
     std::function<void(const glm::vec3&)> motion_;
+    std::function<void()> denied_;
+    bool deniedTold_ = false;
     std::map<long, int> fingers_; ///< touch identifier -> pointer id
     bool mouseDown_ = false;
     bool hidden_ = false;
@@ -99,5 +103,7 @@ void rc_web_flush_save(const char* folder);
 void rc_web_listen_motion();
 /// 1 and out = {x, y, z (m/s², device axes), screen angle (degrees)} when a reading came since the last call.
 int rc_web_take_motion(double* out);
+/// 1 when the player or the browser refused the page motion access.
+int rc_web_motion_denied();
 }
 #endif

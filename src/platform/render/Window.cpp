@@ -311,6 +311,14 @@ void Window::setMotionCallback(std::function<void(const glm::vec3& gravity)> cal
 #endif
 }
 
+void Window::setMotionDeniedCallback(std::function<void()> callback) {
+#ifdef __EMSCRIPTEN__
+    web_->setMotionDeniedCallback(std::move(callback));
+#else
+    (void)callback; // nothing asks a desktop for motion access
+#endif
+}
+
 void Window::updateBackground() {
 #ifdef __EMSCRIPTEN__
     const bool background = web_->hidden();

@@ -89,6 +89,8 @@ class Window final : public RenderTarget {
     /// Gravity in screen axes (g) from the device's motion sensor, once per `pollEvents()` after a new
     /// reading (the browser build on a phone; never on a desktop).
     void setMotionCallback(std::function<void(const glm::vec3& gravity)> callback);
+    /// Called once, from a `pollEvents()`, when access to the motion sensor was refused.
+    void setMotionDeniedCallback(std::function<void()> callback);
 
   private:
     Window() = default;
