@@ -1,7 +1,9 @@
 #include "flow/ControlTuning.h"
 
 #include "flow/Preferences.h"
+#include "flow/Settings.h"
 #include "platform/core/Device.h"
+#include "platform/core/Log.h"
 #include "platform/core/Object.h"
 #include "platform/core/PreferenceStore.h"
 #include "platform/core/Runtime.h"
@@ -26,6 +28,13 @@ float snappedDegrees(float degrees) {
     return std::clamp(std::round(degrees), 0.0f, ControlTuning::kMaxDeadZone);
 }
 
+/// The chosen button green, the others white (as the control-scheme buttons).
+void tint(const std::vector<rc::Handle<rc::Image>>& buttons, int chosen) {
+    for (size_t i = 0; i < buttons.size(); ++i)
+        if (rc::Image* image = buttons[i].get())
+            image->color = int(i) == chosen ? Settings::kChosenTint : Settings::kOtherTint;
+}
+
 } // namespace
 
 void ControlTuning::onCreate() {
@@ -41,6 +50,8 @@ void ControlTuning::onCreate() {
         s->minValue = 0.0f;
         s->maxValue = kMaxDeadZone;
     }
+    tint(layoutButtons, store.getInt(PrefKeys::kExcavatorControls, 0));
+    tint(patternButtons, store.getInt(PrefKeys::kLeverPattern, 0));
     sensitivityListener_ = listen(sensitivitySlider, &ControlTuning::SetSensitivity);
     deadZoneListener_ = listen(deadZoneSlider, &ControlTuning::SetDeadZone);
     show();
@@ -78,9 +89,31 @@ void ControlTuning::SetDeadZone(float degrees) {
     show();
 }
 
+void ControlTuning::choose(const char* key, int value, const std::vector<rc::Handle<rc::Image>>& buttons) {
+    if (value < 0 || size_t(value) >= buttons.size()) {
+        rc::logError("ControlTuning on \"" + object().path() + "\": no choice " + std::to_string(value) +
+                     " for \"" + key + "\"");
+        return;
+    }
+    runtime().store().setInt(key, value);
+    tint(buttons, value);
+}
+
+void ControlTuning::SetExcavatorControls(int layout) {
+    choose(PrefKeys::kExcavatorControls, layout, layoutButtons);
+}
+
+void ControlTuning::SetLeverPattern(int pattern) {
+    choose(PrefKeys::kLeverPattern, pattern, patternButtons);
+}
+
 void ControlTuning::ResetTuning() {
     SetSensitivity(100.0f);
     SetDeadZone(0.0f);
+    runtime().store().setInt(PrefKeys::kExcavatorControls, 0);
+    runtime().store().setInt(PrefKeys::kLeverPattern, 0);
+    tint(layoutButtons, 0);
+    tint(patternButtons, 0);
 }
 
 void ControlTuning::show() {
@@ -113,5 +146,9 @@ void ControlTuning::describe(rc::TypeBuilder<ControlTuning>& t) {
     t.field("tiltDenied", &ControlTuning::tiltDenied);
     t.op("SetSensitivity", &ControlTuning::SetSensitivity);
     t.op("SetDeadZone", &ControlTuning::SetDeadZone);
+    t.field("layoutButtons", &ControlTuning::layoutButtons);
+    t.field("patternButtons", &ControlTuning::patternButtons);
+    t.op("SetExcavatorControls", &ControlTuning::SetExcavatorControls);
+    t.op("SetLeverPattern", &ControlTuning::SetLeverPattern);
     t.op("ResetTuning", &ControlTuning::ResetTuning);
 }

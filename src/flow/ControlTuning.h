@@ -14,7 +14,13 @@
 //   sliders applies the settings wherever a scene starts.
 // - `SetSensitivity(percent)`, `SetDeadZone(degrees)` (also every slider
 //   change): snap to whole steps, clamp, apply, store and show.
-// - `ResetTuning()`: 100 % and 0°.
+// - the excavator's controls: `SetExcavatorControls(layout)` (0 buttons, 1 two
+//   sticks) and `SetLeverPattern(pattern)` (0 simple, 1 ISO, 2 SAE) store the
+//   choice (PrefKeys::kExcavatorControls, kLeverPattern; the excavator's level
+//   reads them every frame) and tint the chosen button of `layoutButtons` /
+//   `patternButtons` green, the others white; at creation the stored choice is
+//   tinted. A value out of range is refused with an error line.
+// - `ResetTuning()`: 100 %, 0°, buttons and the simple pattern.
 // Like the other settings, writes reach the disk with the store's next persist.
 #pragma once
 
@@ -22,8 +28,10 @@
 #include "platform/core/Handle.h"
 
 #include <string>
+#include <vector>
 
 namespace rc {
+class Image;
 class Object;
 class Slider;
 class Text;
@@ -43,9 +51,13 @@ class ControlTuning : public rc::Component {
     rc::Handle<rc::Text> deadZoneText;
     rc::Handle<rc::Object> noTiltSensor;
     rc::Handle<rc::Object> tiltDenied;
+    std::vector<rc::Handle<rc::Image>> layoutButtons;  ///< by layout: buttons, sticks
+    std::vector<rc::Handle<rc::Image>> patternButtons; ///< by pattern: simple, ISO, SAE
 
     void SetSensitivity(float percent);
     void SetDeadZone(float degrees);
+    void SetExcavatorControls(int layout);
+    void SetLeverPattern(int pattern);
     void ResetTuning();
 
     void onCreate() override;
@@ -55,6 +67,8 @@ class ControlTuning : public rc::Component {
 
   private:
     void show();
+    /// Stores `value` under `key` when it lies in [0, buttons.size()), then tints `buttons`.
+    void choose(const char* key, int value, const std::vector<rc::Handle<rc::Image>>& buttons);
     int listen(const rc::Handle<rc::Slider>& slider, void (ControlTuning::*set)(float));
 
     int sensitivityListener_ = 0;

@@ -48,6 +48,11 @@ inline constexpr char kSwapControl[] = "SwapControl"; ///< integer, 0 for an unk
 inline constexpr char kCameraView[] = "cameraView"; ///< integer: 0 chase, 1 work, 2 cab; 0 when missing
 inline constexpr char kSteerSensitivity[] = "steerSensitivity"; ///< float percent 50..200; 100 when missing
 inline constexpr char kTiltDeadZone[] = "tiltDeadZone";         ///< float degrees 0..15; 0 when missing
+// The excavator's on-screen controls, chosen in the settings panel (or in its level).
+inline constexpr char kExcavatorControls[] =
+    "excavatorControls"; ///< integer: 0 buttons, 1 two sticks; 0 when missing
+inline constexpr char kLeverPattern[] =
+    "leverPattern"; ///< integer two-stick pattern: 0 simple, 1 ISO, 2 SAE; 0 when missing
 // Front end.
 inline constexpr char kMode[] = "Mode"; ///< integer, the chosen mode number, never read
 // Level results, written by LevelResult when a level completes; one pair per level N
@@ -59,7 +64,8 @@ inline constexpr char kLevelBestPrefix[] =
 inline constexpr char kRewardUnlockWatched[] = "rewardUnlockWatched"; ///< integer ads watched; 0 when missing
 // Platform pieces (they name the key themselves; tests keep the names equal).
 inline constexpr char kUiScale[] = "uiScale"; ///< float UI scale 0.5..1 (UiScaleSetting); 1 when missing
-inline constexpr char kAdsConsentStatus[] = "rc.ads.consentStatus"; ///< integer consent status of the ad network
+inline constexpr char kAdsConsentStatus[] =
+    "rc.ads.consentStatus"; ///< integer consent status of the ad network
 
 enum class Type { Integer, Float };
 /// What a key holds: its type, default on read and the range a value may take.
@@ -92,6 +98,8 @@ inline constexpr Entry kTable[] = {
     {kCameraView, Type::Integer, 0, 0, 2},
     {kSteerSensitivity, Type::Float, 100, 50, 200},
     {kTiltDeadZone, Type::Float, 0, 0, 15},
+    {kExcavatorControls, Type::Integer, 0, 0, 1},
+    {kLeverPattern, Type::Integer, 0, 0, 2},
     {kLevelStarsPrefix, Type::Integer, 0, 0, 3, true},
     {kLevelBestPrefix, Type::Float, 0, 0, 86400, true},
     {kRewardUnlockWatched, Type::Integer, 0, 0, kIntMax},

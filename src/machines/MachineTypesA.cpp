@@ -1,6 +1,7 @@
 #include "machines/MachineTypesA.h"
 
 #include "machines/CollisionDetector.h"
+#include "machines/ExcavatorControls.h"
 #include "machines/FrontLoader.h"
 #include "machines/PickObjects.h"
 #include "machines/counter.h"
@@ -12,6 +13,7 @@
 
 void registerMachineTypesA(rc::TypeRegistry& registry) {
     registry.add<craneControls>("craneControls");
+    registry.add<ExcavatorControls>("ExcavatorControls"); // its on-screen controls and levers
     registry.add<frontLoader>("frontLoader");
     registry.add<levelLoad>("levelLoad");
     registry.add<PickObjects>("PickObjects");

@@ -1,6 +1,7 @@
 #include "flow/ControlTuning.h"
 
 #include "flow/Preferences.h"
+#include "flow/Settings.h"
 #include "platform/core/Object.h"
 #include "platform/core/PreferenceStore.h"
 #include "platform/core/Runtime.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 using rc::test::RuntimeTestContext;
 
@@ -117,4 +119,52 @@ TEST(ControlTuning, TheNoteSaysWhetherTheSensorIsMissingOrRefused) {
         EXPECT_EQ(panel.note->activeSelf(), c.noSensorShown) << c.what;
         EXPECT_EQ(panel.deniedNote->activeSelf(), c.deniedShown) << c.what;
     }
+}
+
+TEST(ControlTuning, TheExcavatorControlsChoiceIsKeptAcrossARestart) {
+    const auto dir = RuntimeTestContext::makeTempDir("excavator-choice");
+    auto panel = [](rc::Scene& s, std::vector<rc::Image*>& layouts, std::vector<rc::Image*>& patterns) {
+        rc::Object& o = s.createInactiveObject("Tuning");
+        ControlTuning* tuning = o.addComponent<ControlTuning>();
+        layouts.clear();
+        patterns.clear();
+        for (int i = 0; i < 2; ++i) {
+            layouts.push_back(s.createObject("Layout").addComponent<rc::Image>());
+            tuning->layoutButtons.push_back(layouts.back()->handleAs<rc::Image>());
+        }
+        for (int i = 0; i < 3; ++i) {
+            patterns.push_back(s.createObject("Pattern").addComponent<rc::Image>());
+            tuning->patternButtons.push_back(patterns.back()->handleAs<rc::Image>());
+        }
+        o.setActive(true);
+        return tuning;
+    };
+    std::vector<rc::Image*> layouts, patterns;
+    {
+        RuntimeTestContext ctx(rc::RuntimeSettings{dir, {}});
+        ControlTuning* tuning = panel(ctx.scene(), layouts, patterns);
+        ctx.stepFrame();
+        EXPECT_EQ(layouts[0]->color, Settings::kChosenTint) << "buttons by default";
+        EXPECT_EQ(patterns[0]->color, Settings::kChosenTint) << "the simple pattern by default";
+        tuning->SetExcavatorControls(1); // the player taps STICKS, then SAE
+        tuning->SetLeverPattern(2);
+        tuning->SetLeverPattern(3); // no such pattern: refused
+        EXPECT_EQ(patterns[2]->color, Settings::kChosenTint);
+        EXPECT_EQ(patterns[0]->color, Settings::kOtherTint);
+        EXPECT_TRUE(ctx.logged("no choice 3"));
+    }
+    {
+        RuntimeTestContext ctx(rc::RuntimeSettings{dir, {}}); // a fresh run reads the file written at quit
+        EXPECT_EQ(ctx.runtime().store().getInt(PrefKeys::kExcavatorControls), 1);
+        EXPECT_EQ(ctx.runtime().store().getInt(PrefKeys::kLeverPattern), 2);
+        ControlTuning* tuning = panel(ctx.scene(), layouts, patterns);
+        ctx.stepFrame();
+        EXPECT_EQ(layouts[1]->color, Settings::kChosenTint);
+        EXPECT_EQ(layouts[0]->color, Settings::kOtherTint);
+        EXPECT_EQ(patterns[2]->color, Settings::kChosenTint);
+        tuning->ResetTuning();
+        EXPECT_EQ(ctx.runtime().store().getInt(PrefKeys::kExcavatorControls, -1), 0);
+        EXPECT_EQ(patterns[0]->color, Settings::kChosenTint);
+    }
+    std::filesystem::remove_all(dir);
 }

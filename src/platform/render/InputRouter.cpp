@@ -390,8 +390,15 @@ void InputRouter::updateActions() {
     const float look = covered ? 0.0f : 1.0f;
     input.set(kLookStickX, look * (KeyBindings::amount(G::RightStickRight, pad_) -
                                    KeyBindings::amount(G::RightStickLeft, pad_)));
-    input.set(kLookStickY, look * (KeyBindings::amount(G::RightStickUp, pad_) -
-                                   KeyBindings::amount(G::RightStickDown, pad_)));
+    const float rightY =
+        look * (KeyBindings::amount(G::RightStickUp, pad_) - KeyBindings::amount(G::RightStickDown, pad_));
+    input.set(kLookStickY, rightY);
+    input.set(kPadRightX, input.get(kLookStickX));
+    input.set(kPadRightY, rightY);
+    input.set(kPadDpadX,
+              look * (KeyBindings::amount(G::DpadRight, pad_) - KeyBindings::amount(G::DpadLeft, pad_)));
+    input.set(kPadDpadY,
+              look * (KeyBindings::amount(G::DpadUp, pad_) - KeyBindings::amount(G::DpadDown, pad_)));
     for (auto& [axis, sum] : axes) {
         const float v = std::clamp(sum, -1.0f, 1.0f);
         float& last = lastWritten_[axis];

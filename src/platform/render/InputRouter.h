@@ -25,6 +25,8 @@
 /// pointers moved since the last frame, in pixels (x right, y down; 0 when
 /// none moved), and "CameraStickX" / "CameraStickY" the gamepad's right stick
 /// (-1..1 past its dead zone, x right, y up). The camera rig reads them.
+/// "GamepadDpadX/Y" and "GamepadRightX/Y" hold the D-pad and the right stick the
+/// same way, for the excavator's levers.
 /// A taken pointer is released without a click when its element goes inactive
 /// or is destroyed, or on `cancelPointers` (focus lost).
 ///
@@ -100,6 +102,12 @@ class InputRouter final : public RuntimeSystem {
     static constexpr char kLookDragY[] = "CameraDragY";
     static constexpr char kLookStickX[] = "CameraStickX";
     static constexpr char kLookStickY[] = "CameraStickY";
+    /// The gamepad's D-pad and right stick as levers, -1..1 each way (x right, y up; sticks past
+    /// their dead zone; 0 while the overlay takes all input), for controls that read them whole.
+    static constexpr char kPadDpadX[] = "GamepadDpadX";
+    static constexpr char kPadDpadY[] = "GamepadDpadY";
+    static constexpr char kPadRightX[] = "GamepadRightX";
+    static constexpr char kPadRightY[] = "GamepadRightY";
 
     explicit InputRouter(Runtime& runtime);
     ~InputRouter() override;

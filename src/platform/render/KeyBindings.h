@@ -15,6 +15,8 @@
 ///   BoomUp/BoomDown               "execLBow" +1/-1 (R/F)
 ///   ArmUp/ArmDown                 "execArm" +1/-1 (T/G)
 ///   BucketUp/BucketDown           "execHand" +1/-1 (Y/H)
+///   (the gamepad works the excavator as two levers, D-pad and right stick, through
+///   the lever pattern the player chose: see machines/ExcavatorControls.h)
 ///   Work                          command: clicks the control hinted "Work" (Enter)
 ///   Camera                        command: clicks the control hinted "Camera" (C; gamepad Y)
 ///   Gear                          command: clicks the control hinted "Gear" (X; left bumper)

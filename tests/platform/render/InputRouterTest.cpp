@@ -4,6 +4,7 @@
 #include "platform/render/KeyBindings.h"
 #include "platform/render/KeyHint.h"
 #include "platform/ui/PointerTarget.h"
+#include "platform/ui/TouchControls.h"
 
 #include <string>
 #include <vector>
@@ -404,6 +405,56 @@ TEST(InputRouter, GamepadDrivesAxesAndPressesControls) {
     s.router.setGamepad(pad);
     s.frame();
     EXPECT_EQ(pause, 2);
+}
+
+TEST(InputRouter, TwoFingersWorkTwoJoysticksAtOnce) {
+    RouterScene s;
+    auto stick = [&](const char* name, glm::vec2 centre) {
+        Object& o = addWidget(s.ctx.scene(), name, &s.canvas, {0, 0}, {0, 0}, centre, {200, 200});
+        o.addComponent<Image>();
+        auto* j = o.addComponent<Joystick>();
+        j->deadZone = 0.0f;
+        return j;
+    };
+    Joystick* left = stick("LeftStick", {200, 300});
+    Joystick* right = stick("RightStick", {1080, 300});
+    s.router.pointerDown(1, px(200, 300));
+    s.router.pointerDown(2, px(1080, 300));
+    s.router.pointerMove(1, px(200, 350));  // finger 1 halfway up
+    s.router.pointerMove(2, px(1380, 300)); // finger 2 past the rim to the right
+    s.frame();
+    EXPECT_NEAR(left->horizontal(), 0.0f, 1e-5f);
+    EXPECT_NEAR(left->vertical(), 0.5f, 1e-5f);
+    EXPECT_NEAR(right->horizontal(), 1.0f, 1e-5f) << "clamped at its radius";
+    EXPECT_NEAR(right->vertical(), 0.0f, 1e-5f);
+    s.router.pointerMove(2, px(250, 300)); // a finger dragged over the other stick still works its own
+    s.frame();
+    EXPECT_NEAR(left->vertical(), 0.5f, 1e-5f);
+    EXPECT_NEAR(right->horizontal(), -1.0f, 1e-5f);
+    s.router.pointerUp(1, px(200, 350));
+    s.frame();
+    EXPECT_EQ(left->vertical(), 0.0f) << "let go, back to the centre";
+    EXPECT_TRUE(right->held());
+    s.router.pointerUp(2, px(250, 300));
+    s.frame();
+    EXPECT_EQ(right->horizontal(), 0.0f);
+}
+
+TEST(InputRouter, GamepadDpadAndRightStickAreKeptAsLevers) {
+    RouterScene s;
+    GamepadState pad;
+    pad.connected = true;
+    pad.buttons[size_t(GamepadButton::DpadLeft)] = true;
+    pad.buttons[size_t(GamepadButton::DpadUp)] = true;
+    pad.axes[size_t(GamepadAxis::RightY)] = -0.6f; // pulled back past the dead zone: (0.6 - 0.2) / 0.8
+    s.router.setGamepad(pad);
+    s.frame();
+    InputAxes& axes = s.ctx.runtime().input();
+    EXPECT_FLOAT_EQ(axes.get(InputRouter::kPadDpadX), -1.0f);
+    EXPECT_FLOAT_EQ(axes.get(InputRouter::kPadDpadY), 1.0f);
+    EXPECT_FLOAT_EQ(axes.get(InputRouter::kPadRightX), 0.0f);
+    EXPECT_NEAR(axes.get(InputRouter::kPadRightY), -0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(axes.get("execBody"), 0.0f) << "the levers reach the joints only through a lever pattern";
 }
 
 TEST(InputRouter, ReleasingAllKeysLetsGoOfAxesAndControls) {
