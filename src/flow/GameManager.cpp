@@ -124,6 +124,7 @@ void GameManager::LevelComplete() {
         if (prefs.Level() == prefs.LevelUnlock() && prefs.LevelUnlock() <= kLastUnlockingLevel)
             prefs.LevelUnlock(prefs.LevelUnlock() + 1);
         if (LevelResult* result = levelResult.get()) result->Record(prefs.Level(), levelSeconds());
+        if (levelMission* mission = levelMission::instance.get()) mission->onLevelComplete.invoke();
     }
     startRoutine(LevelCompleted());
 }

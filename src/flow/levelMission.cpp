@@ -56,5 +56,6 @@ void levelMission::describe(rc::TypeBuilder<levelMission>& t) {
     t.field("levelPos", &levelMission::levelPos);
     t.field("levelObjectsOn", &levelMission::levelObjectsOn);
     t.field("levelObjectsOff", &levelMission::levelObjectsOff);
+    t.field("onLevelComplete", &levelMission::onLevelComplete);
     t.op("UpdateMe", &levelMission::UpdateMe);
 }

@@ -10,13 +10,17 @@
 //   number, halves to even, followed by "%" ("12%" for 12.5, "100%" for 99.5).
 //   A value that is not a number is refused with a logged error.
 // It never completes a level itself.
+// - `onLevelComplete`: the level's own events, run once by GameManager at the
+//   level's first completion (e.g. a tipped load pouring out onto the spot).
 //
 // Scene contract (fields): "fillBar" (Image), "percentage" (Text), "healthBar"
 // (object, shown by machine controllers), "levelInstructionText" (Text),
 // "workingPalyer", "levelPos" (objects), "levelObjectsOn", "levelObjectsOff"
-// (arrays of objects). Bindable op: "UpdateMe" (float).
+// (arrays of objects), "onLevelComplete" (event list, optional). Bindable op:
+// "UpdateMe" (float).
 #pragma once
 
+#include "platform/core/Binding.h"
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 
@@ -42,6 +46,7 @@ class levelMission : public rc::Component {
     rc::Handle<rc::Object> levelPos;
     std::vector<rc::Handle<rc::Object>> levelObjectsOn;
     std::vector<rc::Handle<rc::Object>> levelObjectsOff;
+    rc::EventList onLevelComplete;
 
     void onFirstRun() override;
 

@@ -348,3 +348,21 @@ TEST(GameManager, TheCelebrationShowsAtTheMachineAndTheResultCountsFromTheBriefi
     EXPECT_GT(at.y, 0.5f) << "above the machine";
     EXPECT_TRUE(scene.particle0->activeSelf());
 }
+
+// The level's own completion events run once, at the first completion only.
+TEST(GameManager, TheLevelsCompletionEventsRunOnceAtTheFirstCompletion) {
+    GameScene scene(3, 3);
+    levelMission* mission =
+        flowtest::makeObject(scene.ctx.scene(), "Mission", scene.holder).addComponent<levelMission>();
+    mission->workingPalyer = scene.level(3).child(0)->handle();
+    int runs = 0;
+    mission->onLevelComplete.addListener([&runs](float) { ++runs; });
+    scene.start();
+    scene.ctx.simulate(1.0);
+    EXPECT_EQ(runs, 0);
+    scene.gm->LevelComplete();
+    EXPECT_EQ(runs, 1);
+    scene.gm->LevelComplete(); // a later report of the same work
+    scene.ctx.simulate(5.0);
+    EXPECT_EQ(runs, 1);
+}

@@ -252,18 +252,42 @@ TEST(MachinePieces, LevelThreeTheTruckWaitsForOkThenItsDragLevelsTheRidgesOfTheR
 }
 
 TEST(MachinePieces, LevelFiveTheLoadIsTippedOnlyOverTheSpot) {
-    // Driven over the tipping spot, the truck completes nothing; raised there, it does.
+    // Driven up the road, round the pad and down onto the tipping spot, the truck
+    // completes nothing; raised there, it does.
     LevelPlay play(5, "level5_dumper_truck.json");
     ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
     play.ctx.simulate(0.1);
     EXPECT_TRUE(play.find("RockPile").activeSelf());
     Object& truck = play.find("DumperTruck");
+    auto hold = [&](const char* button, bool held) { play.control<rc::TouchButton>(button).setHeld(held); };
+    auto at = [&] { return truck.transform().position(); };
+    // Up the haul road, stopped at the turning pad, round it on full lock at a crawl.
     play.holdGas(true);
-    ASSERT_TRUE(play.playUntil([&] { return truck.transform().position().z > 47.5f; }, 30.0));
+    ASSERT_TRUE(play.playUntil([&] { return at().z > 110.0f; }, 30.0));
     play.holdGas(false);
-    play.control<rc::TouchButton>("Brake").setHeld(true);
+    hold("Handbrake", true);
     play.ctx.simulate(2.0);
-    play.control<rc::TouchButton>("Brake").setHeld(false);
+    hold("Handbrake", false);
+    hold("GradualGas", true);
+    ASSERT_TRUE(play.playUntil([&] { return at().z > 124.0f; }, 20.0));
+    hold("GradualGas", false);
+    hold("Handbrake", true);
+    play.ctx.simulate(1.5);
+    hold("Handbrake", false);
+    hold("Right", true);
+    hold("GradualGas", true);
+    ASSERT_TRUE(play.playUntil([&] { return at().x > 8.0f && at().z < 124.3f; }, 20.0));
+    hold("Right", false);
+    hold("GradualGas", false);
+    // Down the other road onto the spot.
+    play.holdGas(true);
+    ASSERT_TRUE(play.playUntil([&] { return at().z < 44.0f; }, 30.0));
+    play.holdGas(false);
+    hold("Brake", true);
+    play.ctx.simulate(0.8);
+    hold("Brake", false);
+    play.ctx.simulate(2.0);
+    EXPECT_NEAR(at().x, 12.6f, 1.5f) << "on the road down";
     EXPECT_FALSE(play.completed()) << "standing at the spot is not tipping";
     EXPECT_TRUE(play.tap("Raise"));
     EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 3.0)) << "tipped over the spot";
