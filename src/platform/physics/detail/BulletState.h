@@ -52,6 +52,20 @@ constexpr int kGroupBody = 1 << 7;
 struct BodyState;
 struct WorldState;
 
+/// Bullet's solver with its work arrays made ready ahead of the step: they grow on demand,
+/// and the first step after bodies came (a scene load) would otherwise spend most of its time
+/// taking fresh memory pages from the system while it fills them.
+class PreparedSolver : public btSequentialImpulseConstraintSolver {
+  public:
+    /// Makes room for `bodies` solver bodies and `contacts` contact points (and their
+    /// friction rows), writing the memory once so that the step finds it mapped.
+    void makeRoom(int bodies, int contacts);
+    int roomForBodies() const { return m_tmpSolverBodyPool.capacity(); }
+
+  private:
+    template <class T> static void prefill(btAlignedObjectArray<T>& pool, int count);
+};
+
 struct ColliderState {
     Collider* component = nullptr;
     WorldState* world = nullptr; ///< set while registered
@@ -81,6 +95,7 @@ struct BodyState {
     std::vector<ColliderState*> solids; ///< compound order
     std::vector<ColliderState*> triggers;
     bool inWorld = false;
+    bool joinsWorld = false;  ///< built this step, enters the world when `prepare` ends
     bool moving = true;       ///< dynamic or kinematic (copied from the component when configured)
     bool dynamicType = true;  ///< dynamic
     bool direct = false;      ///< the body uses its one collider's shape itself (no compound)
@@ -122,7 +137,7 @@ struct WorldState {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    PreparedSolver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<BodyState*> bodies;

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace rc::physics_detail {
 
@@ -151,10 +152,32 @@ WorldState::~WorldState() {
 
 // --- registration
 
+template <class T> void PreparedSolver::prefill(btAlignedObjectArray<T>& pool, int count) {
+    if (pool.capacity() >= count || pool.size() > 0) return;
+    pool.resizeNoInitialize(count);
+    std::memset(static_cast<void*>(&pool[0]), 0, sizeof(T) * size_t(count));
+    pool.resizeNoInitialize(0);
+}
+
+void PreparedSolver::makeRoom(int bodies, int contacts) {
+    prefill(m_tmpSolverBodyPool, bodies);
+    prefill(m_tmpSolverContactConstraintPool, contacts);
+    prefill(m_tmpSolverContactFrictionConstraintPool, contacts);
+    prefill(m_orderTmpConstraintPool, contacts);
+    prefill(m_orderFrictionConstraintPool, contacts);
+}
+
 void WorldState::addBody(BodyState& b) {
     b.world = this;
     if (b.id == 0) b.id = nextBodyId++;
     bodies.push_back(&b);
+    // Room in the solver for every body resting on a few points, made when bodies come
+    // (at load) rather than in the first step; doubling keeps the cost per body constant.
+    if (int(bodies.size()) + 1 > solver.roomForBodies()) {
+        constexpr int kMostBodies = 4096; // beyond it the solver grows in the step as it needs
+        const int room = std::min(std::max(64, 2 * int(bodies.size())), kMostBodies);
+        if (room > solver.roomForBodies()) solver.makeRoom(room + 1, 8 * room);
+    }
     b.needsRebuild = true;
     b.lastOwnVersion = UINT64_MAX; // joins at its object's pose of this moment
     b.joinPose = worldPoseOf(b.component->object());
@@ -226,7 +249,10 @@ void WorldState::buildBody(BodyState& b) {
             c->signature = 0;
     }
     configureBody(b);
-    addToWorld(b);
+    // A joining body enters the world at the end of `prepare`, once its colliders are placed
+    // and its shape chosen: entering now would mean leaving and entering again then.
+    b.joinsWorld = joining;
+    if (!joining) addToWorld(b);
     b.needsRebuild = false;
     if (joining) {
         // Where the object was when the body was enabled, unless its pose was set since.
@@ -534,6 +560,10 @@ void WorldState::prepare() {
     for (BodyState* b : bodies) {
         if (b->shapeDirty) chooseShape(*b);
         if (b->massDirty) updateMass(*b);
+        if (b->joinsWorld) {
+            b->joinsWorld = false;
+            addToWorld(*b);
+        }
         syncBodyPose(*b);
         b->velocityBeforeStep = b->body->getLinearVelocity();
         b->wasActive = b->body->isActive();
