@@ -102,6 +102,19 @@ const std::vector<Spec>& specs() {
          "--fullscreen", setFlag(&Options::fullscreen, true)},
         {"Play", "--no-vsync", "", "does not wait for the screen's refresh between frames", "vsync on",
          "--no-vsync", setFlag(&Options::vsync, false)},
+        {"Play", "--camera", "VIEW",
+         "the camera view to start in: chase, work, cab (kept, as the camera button keeps it) or look (the "
+         "chase view turned 120 degrees to the right and held there, as a drag would)",
+         "the stored choice", "--camera cab",
+         [](const std::string& n, const std::string& v, Options& o) {
+             const char* const views[] = {"chase", "work", "cab", "look"};
+             for (int i = 0; i < 4; ++i)
+                 if (v == views[i]) {
+                     o.cameraView = i;
+                     return Status{};
+                 }
+             return Status::failure(n + " takes chase, work, cab or look, got \"" + v + "\"");
+         }},
         {"Play", "--data-dir", "DIR", "folder of the saved progress and settings (created when missing)",
          "$XDG_DATA_HOME/roadcrew or ~/.local/share/roadcrew", "--data-dir /tmp/roadcrew",
          setText(&Options::dataDir, "a folder name (an empty one is refused)")},

@@ -55,6 +55,9 @@ struct Options {
     bool autopilot = false; ///< plays the levels by itself
     int firstLevel = 1;     ///< autopilot: levels to play
     int lastLevel = 10;
+    /// --camera: the view to start in, 0 chase, 1 work, 2 cab (stored as the camera button's choice), 3 free
+    /// look held to the side; -1 keeps the stored choice.
+    int cameraView = -1;
 
     static constexpr double kMaxSeconds = 86400.0; ///< --seconds and --at: at most a day
     static constexpr double kMaxFrameTime = 1.0;   ///< --frame-time: at most a second

@@ -14,6 +14,7 @@
 
 #if defined(RC_HAVE_FLOW)
 #include "flow/ExternalPages.h"
+#include "flow/Preferences.h"
 #include "flow/ProgressBar.h"
 #include "flow/levelMission.h"
 #include "platform/ui/Widgets.h"
@@ -26,6 +27,8 @@
 #include "platform/render/Window.h"
 
 #if defined(RC_HAVE_VEHICLE)
+#include "platform/render/Camera.h"
+#include "platform/vehicle/FollowCamera.h"
 #include "platform/vehicle/VehicleController.h"
 #endif
 
@@ -147,6 +150,12 @@ bool Program::start() {
         autopilot_ = std::make_unique<Autopilot>(rt, rt.settings().contentDir / "autopilot",
                                                  options_.firstLevel, options_.lastLevel);
     }
+#if defined(RC_HAVE_FLOW)
+    // --camera: the view the camera button would have stored (free look starts from the chase view).
+    if (options_.cameraView >= 0)
+        runtime_->store().setInt(PrefKeys::kCameraView,
+                                 options_.cameraView == kFreeLook ? 0 : options_.cameraView);
+#endif
     const auto buildFile = runtime_->settings().contentDir / "build.json";
     if (Status s = runtime_->scenes().loadBuildList(buildFile); !s) {
         logError(s.error);
@@ -188,9 +197,21 @@ void Program::frame(double realSeconds) {
         if (!window_ && script_.frameTime()) realSeconds = *script_.frameTime();
     }
     if (recorder_) recorder_->beginFrame(realSeconds);
+#if defined(RC_HAVE_VEHICLE)
+    if (options_.cameraView == kFreeLook) holdFreeLook();
+#endif
     runtime_->tick(realSeconds);
     afterFrame();
 }
+
+#if defined(RC_HAVE_VEHICLE)
+void Program::holdFreeLook() {
+    // The camera that draws, when it is a follow rig (a level's own camera switch is left alone).
+    Camera* camera = Camera::active(*runtime_);
+    FollowCamera* rig = camera ? camera->object().getComponent<FollowCamera>() : nullptr;
+    if (rig) rig->holdLook(kFreeLookYaw, kFreeLookPitch);
+}
+#endif
 
 double Program::lastShotDeadline() const {
     double deadline = 0.0;

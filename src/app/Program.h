@@ -93,6 +93,10 @@ class Program {
     double lastShotDeadline() const;
     bool openWindow();
     int exitCode() const;
+    /// --camera look: keeps the drawing follow rig turned to the side.
+    void holdFreeLook();
+    static constexpr int kFreeLook = 3; ///< Options::cameraView of free look
+    static constexpr float kFreeLookYaw = 120.0f, kFreeLookPitch = -10.0f; ///< degrees
 
     Options options_;
     std::unique_ptr<Runtime> runtime_;

@@ -8,6 +8,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/UiLayout.h"
 #include "platform/render/UiScaleSettings.h"
+#include "platform/ui/TouchControls.h"
 #include "platform/ui/Widgets.h"
 #include "platform/vehicle/VehicleController.h"
 
@@ -53,7 +54,49 @@ rc::Object* nearest(const std::vector<rc::Object*>& candidates, const glm::vec3&
 
 } // namespace
 
+namespace {
+
+/// The rectangle of `rt` on a canvas of `size` units (its anchors laid out from the canvas down).
+glm::vec4 rectOnCanvas(const rc::RectTransform& rt, const glm::vec2& size) {
+    std::vector<const rc::RectTransform*> chain;
+    for (const rc::Object* o = &rt.object(); o && !o->getComponent<rc::Canvas>(); o = o->parent())
+        if (const auto* r = o->getComponent<rc::RectTransform>()) chain.push_back(r);
+    glm::vec4 rect{0.0f, 0.0f, size.x, size.y};
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        rect = (*it)->rectIn(rect);
+    return rect;
+}
+
+} // namespace
+
+glm::vec2 ObjectiveMarker::clearOfControls(glm::vec2 at, const glm::vec2& half,
+                                           const glm::vec2& canvasSize) const {
+    // A few rounds: a control moved past may put the marker on the one above it.
+    for (int round = 0; round < 4; ++round) {
+        bool moved = false;
+        for (const auto& handle : controls_) {
+            const rc::Object* o = handle.get();
+            if (!o || !o->activeInHierarchy()) continue;
+            const auto* rt = o->getComponent<rc::RectTransform>();
+            if (!rt) continue;
+            const glm::vec4 r = rectOnCanvas(*rt, canvasSize);
+            const bool overlaps = at.x + half.x > r.x && at.x - half.x < r.x + r.z && at.y + half.y > r.y &&
+                                  at.y - half.y < r.y + r.w;
+            if (!overlaps) continue;
+            at.y = r.y + r.w + half.y + 4.0f;
+            moved = true;
+        }
+        if (!moved) break;
+    }
+    return at;
+}
+
 void ObjectiveMarker::findObjective() {
+    controls_.clear();
+    for (rc::Button* b : scene().findComponents<rc::Button>())
+        controls_.push_back(b->object().handle());
+    for (rc::TouchButton* b : scene().findComponents<rc::TouchButton>())
+        controls_.push_back(b->object().handle());
     const rc::VehicleController* player = rc::VehicleController::activePlayer(scene());
     const glm::vec3 from = player ? player->transform().position() : glm::vec3(0.0f);
     rc::Object* found = nearest(activeWithTags(scene(), kStopTags), from);
@@ -142,6 +185,7 @@ void ObjectiveMarker::place() {
             sprite = d.y > 0.0f ? "arrowup" : "arrowdown";
         }
     }
+    placed_ = clearOfControls(placed_, halfMarker, size);
     atEdge_ = !inside;
     rect->anchorMin = rect->anchorMax = glm::vec2(0.0f);
     rect->anchoredPosition = placed_;

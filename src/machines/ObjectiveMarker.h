@@ -22,7 +22,9 @@
 // to where the line from the centre of the free view towards the objective
 // meets its edge, and `pin` shows the arrow sprite of that direction. The
 // marker's centre keeps half the marker's size (`sizeDelta`) inside those
-// edges, so none of it lies under the HUD.
+// edges, so none of it lies under the HUD. Where it would still lie on an
+// on-screen control (a button or touch control of any canvas, such as a level's
+// work buttons up the sides), it moves up to just above that control.
 #pragma once
 
 #include "platform/core/Component.h"
@@ -67,9 +69,12 @@ class ObjectiveMarker : public rc::Component {
   private:
     void findObjective();
     void place();
+    /// `at` (the marker's centre) moved up past every on-screen control its rectangle lies on.
+    glm::vec2 clearOfControls(glm::vec2 at, const glm::vec2& half, const glm::vec2& canvasSize) const;
     void show(bool visible);
 
     rc::Handle<rc::Object> objective_;
+    std::vector<rc::Handle<rc::Object>> controls_; ///< buttons and touch controls, found with each scan
     float sinceScan_ = 1e9f;
     bool hadObjective_ = false; ///< the last scan found an objective
     bool atEdge_ = false;

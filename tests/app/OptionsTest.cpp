@@ -30,6 +30,7 @@ TEST(Options, ValuesAreReadWholeAndWithinTheirRanges) {
     const Case cases[] = {
         {{"--levels", "3abc"}, "--levels takes N or N-M, levels 1 to 10 with N <= M, got \"3abc\""},
         {{"--levels", "0"}, "--levels takes N or N-M"},
+        {{"--camera", "top"}, "--camera takes chase, work, cab or look, got \"top\""},
         {{"--levels", "5-3"}, "--levels takes N or N-M"},
         {{"--levels", "2-11"}, "--levels takes N or N-M"},
         {{"--levels", "-3"}, "--levels takes N or N-M"},
@@ -87,6 +88,9 @@ TEST(Options, GoodValuesAndScreenshotMoments) {
     EXPECT_DOUBLE_EQ(o.screenshots[3].at, 0.0); // without --at: the first frame
     EXPECT_EQ(o.traceEvents.size(), std::size(rc::app::Trace::kCategories));
     EXPECT_EQ(parsed({"--levels", "7"}).lastLevel, 7);
+    EXPECT_EQ(parsed({}).cameraView, -1) << "the stored choice";
+    EXPECT_EQ(parsed({"--camera", "cab"}).cameraView, 2);
+    EXPECT_EQ(parsed({"--camera", "look"}).cameraView, 3);
     EXPECT_TRUE(parsed({"-h"}).help);
     EXPECT_TRUE(parsed({"--version"}).version);
 }

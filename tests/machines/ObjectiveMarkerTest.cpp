@@ -109,3 +109,23 @@ TEST(ObjectiveMarker, MovesOnFromTheStopZoneToTheNearestWorkItemAndHidesWhenAllI
     EXPECT_EQ(rig.om->objective(), nullptr);
     EXPECT_FALSE(rig.marker.activeSelf());
 }
+
+TEST(ObjectiveMarker, AnEdgeArrowThatWouldLieOnAButtonMovesUpAboveIt) {
+    MarkerRig rig;
+    // A level's work button on the right edge, where the arrow towards the right would sit (y 292..473).
+    Object& button = makeObject(rig.scene, "WorkButton", &rig.canvas);
+    auto* rect = button.addComponent<rc::RectTransform>();
+    rect->anchorMin = rect->anchorMax = {1.0f, 0.0f};
+    rect->anchoredPosition = {-100.0f, 380.0f};
+    rect->sizeDelta = {160.0f, 100.0f}; // x 1100..1260, y 330..430
+    button.addComponent<rc::Button>();
+    rig.zone.transform().setPosition({60.0f, 2.0f, 5.0f});
+    rig.ctx.simulate(0.5); // a scan finds the button
+    ASSERT_TRUE(rig.om->atEdge());
+    EXPECT_NEAR(rig.om->placed().x, 1198.0f, 1.0f);
+    EXPECT_NEAR(rig.om->placed().y, 430.0f + 42.0f + 4.0f, 1.0f) << "just above the button";
+
+    button.setActive(false); // a hidden button is no obstacle
+    rig.ctx.simulate(0.5);
+    EXPECT_LT(rig.om->placed().y, 430.0f - 42.0f);
+}

@@ -107,6 +107,12 @@ void FollowCamera::look(float yawDegrees, float pitchDegrees) {
     sinceLook_ = 0.0f;
 }
 
+void FollowCamera::holdLook(float yawDegrees, float pitchDegrees) {
+    look_ = {wrapPi(radians(yawDegrees)) * 180.0f / kPi,
+             std::clamp(pitchDegrees, -kMaxLookPitch, kMaxLookPitch)};
+    sinceLook_ = 0.0f;
+}
+
 void FollowCamera::easeLookBack(float dt) {
     sinceLook_ += dt;
     if (sinceLook_ < lookReturnDelay) return;

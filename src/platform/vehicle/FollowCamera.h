@@ -100,6 +100,9 @@ class FollowCamera : public Component {
     static constexpr glm::vec3 kDefaultEye{0.0f, 0.3f, 0.6f};
     /// Free look, degrees (see the header comment).
     void look(float yawDegrees, float pitchDegrees);
+    /// Free look turned to `yaw`, `pitch` degrees from straight and held there as long as it is called
+    /// every frame (it counts as a look; pitch kept within ±kMaxLookPitch).
+    void holdLook(float yawDegrees, float pitchDegrees);
     glm::vec2 lookOffset() const { return look_; }
 
     void lateUpdate() override;

@@ -144,3 +144,15 @@ TEST(FollowCamera, ViewsFollowTheChoiceAndTheWorkPhase) {
         }
     }
 }
+
+TEST(FollowCamera, ALookHeldEveryFrameStaysAndEasesBackOnceLetGo) {
+    Rig rig(1.0 / 60.0);
+    for (int i = 0; i < 240; ++i) { // 4 s, past the ease-back delay
+        rig.camera->holdLook(120.0f, -80.0f);
+        rig.ctx.stepFrame();
+    }
+    EXPECT_NEAR(rig.camera->lookOffset().x, 120.0f, 0.01f);
+    EXPECT_NEAR(rig.camera->lookOffset().y, -FollowCamera::kMaxLookPitch, 0.01f) << "pitch kept in range";
+    rig.ctx.simulate(4.0);
+    EXPECT_LT(std::abs(rig.camera->lookOffset().x), 1.0f) << "let go: back behind the machine";
+}
