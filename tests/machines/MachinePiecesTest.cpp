@@ -293,18 +293,42 @@ TEST(MachinePieces, LevelFiveTheLoadIsTippedOnlyOverTheSpot) {
     EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 3.0)) << "tipped over the spot";
 }
 
-TEST(MachinePieces, LevelSixTipTheLoadOntoTheSpreadingBed) {
-    LevelPlay play(6, "level6_dumper_unloading.json");
-    ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
-    ASSERT_TRUE(play.playUntil([&] { return play.find("DumpButtons").activeInHierarchy(); }, 0.5));
-    play.ctx.simulate(0.2);
-    EXPECT_FALSE(play.find("FollowCamera").activeSelf()) << "the unloading camera took over";
-    EXPECT_TRUE(play.tap("Raise"));
-    crossPoint& bed = play.control<crossPoint>("SpreadPoint");
-    play.ctx.simulate(6.0);
-    EXPECT_GT(bed.count, 0.0f) << "the first pieces are falling";
-    EXPECT_LT(bed.count, 100.0f);
-    EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 12.0)) << "the load fell onto the bed";
+// Tipped where it starts, the load lands on the lane and counts nothing; backed
+// down the lane onto the bed first, it fills the bed and completes the level.
+TEST(MachinePieces, LevelSixBackOntoTheSpreadingBedThenTip) {
+    for (const bool backedOn : {false, true}) {
+        LevelPlay play(6, "level6_dumper_unloading.json");
+        ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
+        ASSERT_TRUE(play.playUntil([&] { return play.find("DumpButtons").activeInHierarchy(); }, 0.5));
+        play.ctx.simulate(0.2);
+        EXPECT_FALSE(play.find("FollowCamera").activeSelf()) << "the unloading camera took over";
+        Object& truck = play.find("DumperTruck");
+        auto hold = [&](const char* button, bool held) {
+            play.control<rc::TouchButton>(button).setHeld(held);
+        };
+        if (backedOn) {
+            EXPECT_TRUE(play.tap("Gear")); // reverse
+            play.holdGas(true);
+            ASSERT_TRUE(play.playUntil([&] { return truck.transform().position().z < 10.0f; }, 20.0));
+            play.holdGas(false);
+            hold("Handbrake", true);
+            play.ctx.simulate(2.0);
+            hold("Handbrake", false);
+            hold("GradualGas", true);
+            ASSERT_TRUE(play.playUntil([&] { return truck.transform().position().z < 0.5f; }, 20.0));
+            hold("GradualGas", false);
+            hold("Handbrake", true);
+            play.ctx.simulate(1.5);
+            hold("Handbrake", false);
+        }
+        EXPECT_TRUE(play.tap("Raise"));
+        crossPoint& bed = play.control<crossPoint>("SpreadPoint");
+        play.ctx.simulate(6.0);
+        EXPECT_EQ(bed.count > 0.0f, backedOn) << "the first pieces are falling";
+        EXPECT_LT(bed.count, 100.0f);
+        EXPECT_EQ(play.playUntil([&] { return play.completed(); }, 12.0), backedOn)
+            << "backed on: " << backedOn;
+    }
 }
 
 TEST(MachinePieces, LevelNineRollTheStripForwardAndBackOrSinkInThePond) {
