@@ -60,7 +60,8 @@ def frame_ms(side, scene, i):
     with open(f"{work}/{side}.{scene}.{i}.json") as f:
         runs = [b for b in json.load(f)["benchmarks"] if b.get("run_type", "iteration") == "iteration"]
     if not runs or runs[0].get("error_occurred"):
-        sys.exit(f"render-vs-old.sh: {side} scene {scene} gave no time")
+        why = runs[0].get("error_message", "") if runs else "no run"
+        sys.exit(f"render-vs-old.sh: {side} scene {scene} gave no time: {why}")
     return runs[0]["real_time"]  # milliseconds (the benchmark's unit)
 
 worst = (0.0, "")

@@ -1,0 +1,225 @@
+// The layout check: each level as the autopilot plays it, laid out at the five screen shapes the
+// game is made for, with the sandbox banners where the ads layer puts them. At several moments of
+// each level it lists every visible widget under a banner, every two on-screen controls that
+// overlap, and every visible text or picture lying over a control; the test fails on any of them.
+// The table it prints (one line per overlap: shape, moment, the two rectangles) is the report.
+#include "app/Program.h"
+#include "app/Script.h"
+
+#include "platform/ads/SandboxAdNetwork.h"
+#include "platform/core/Object.h"
+#include "platform/render/AdOverlay.h"
+#include "platform/render/UiLayout.h"
+#include "platform/render/UiScaleSettings.h"
+#include "platform/ui/TouchControls.h"
+#include "platform/ui/Widgets.h"
+
+#include "support/RuntimeTestContext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <sstream>
+
+namespace {
+
+struct Shape {
+    const char* name;
+    glm::ivec2 pixels;
+};
+
+const Shape kShapes[] = {
+    {"19.5:9", {2340, 1080}}, {"20:9", {2400, 1080}},   {"16:9", {1920, 1080}},
+    {"4:3", {1600, 1200}},    {"desktop", {1280, 800}},
+};
+
+/// Game seconds after the level's scene shows at which the layout is checked.
+const double kMoments[] = {4.0, 8.0, 12.0, 20.0, 30.0};
+
+std::string pathOf(const rc::Object& o) {
+    std::string p = o.name();
+    for (const rc::Object* up = o.parent(); up; up = up->parent())
+        p = up->name() + "/" + p;
+    return p;
+}
+
+bool interactive(const rc::Object& o) {
+    return o.getComponent<rc::Button>() || o.getComponent<rc::TouchButton>() ||
+           o.getComponent<rc::SteeringWheel>() || o.getComponent<rc::Joystick>() ||
+           o.getComponent<rc::AxisButton>() || o.getComponent<rc::Slider>();
+}
+
+bool drawn(const rc::Object& o) {
+    if (const auto* i = o.getComponent<rc::Image>(); i && i->enabled() && i->alpha() > 0.01f) return true;
+    if (const auto* t = o.getComponent<rc::Text>();
+        t && t->enabled() && !t->text.empty() && t->color.a > 0.01f)
+        return true;
+    return false;
+}
+
+/// A rectangle in pixels, origin top-left.
+struct Box {
+    std::string what;
+    glm::vec4 r; ///< x, y, w, h
+    bool control = false;
+    int canvas = -1, node = -1, end = -1; ///< node range of its subtree in its canvas
+};
+
+float overlapArea(const glm::vec4& a, const glm::vec4& b) {
+    const float w = std::min(a.x + a.z, b.x + b.z) - std::max(a.x, b.x);
+    const float h = std::min(a.y + a.w, b.y + b.w) - std::max(a.y, b.y);
+    return w > 0.5f && h > 0.5f ? w * h : 0.0f;
+}
+
+std::string text(const glm::vec4& r) {
+    std::ostringstream s;
+    s << "[" << int(r.x) << "," << int(r.y) << " " << int(r.z) << "x" << int(r.w) << "]";
+    return s.str();
+}
+
+/// Every visible widget and banner of the running game laid out on `shape`, checked pairwise.
+std::vector<std::string> overlaps(rc::Runtime& rt, rc::ads::SandboxAdNetwork* network, const Shape& shape) {
+    std::vector<Box> boxes, banners;
+    const auto layouts = rc::UiLayout::build(rt.scene(), shape.pixels, rc::UiScaleSettings::of(rt));
+    for (size_t c = 0; c < layouts.size(); ++c) {
+        const rc::UiCanvasLayout& l = layouts[c];
+        // What lies inside a control is part of it, and what lies inside a drawn widget (a bar's
+        // fill, a card's text) part of that: only the outermost of each is checked.
+        std::vector<char> covered(l.nodes.size(), 0), inControl(l.nodes.size(), 0);
+        for (size_t n = 1; n < l.nodes.size(); ++n) {
+            const rc::UiNode& node = l.nodes[n];
+            if (node.parent > 0) {
+                covered[n] = covered[size_t(node.parent)];
+                inControl[n] = inControl[size_t(node.parent)];
+            }
+            const bool control = interactive(*node.object);
+            const bool isText = node.object->getComponent<rc::Text>() != nullptr;
+            // Texts are checked inside drawn widgets too (a title on its header bar).
+            const bool keep =
+                control ? !inControl[n] : drawn(*node.object) && (!covered[n] || (isText && !inControl[n]));
+            if (control) inControl[n] = 1;
+            if (control || drawn(*node.object)) covered[n] = 1;
+            if (!keep) continue;
+            const glm::vec4 px = l.frame.toPixels(node.rect);
+            Box b{pathOf(*node.object),
+                  {px.x, float(shape.pixels.y) - px.y - px.w, px.z, px.w},
+                  control,
+                  int(c),
+                  int(n),
+                  node.subtreeEnd};
+            // A full-width bar or full-screen backdrop lies under what is on it on purpose.
+            if (!control && !isText && b.r.z >= shape.pixels.x * 0.98f) continue;
+            boxes.push_back(std::move(b));
+        }
+    }
+    if (network) {
+        const float d = rc::AdOverlay::pixelsPerDp(shape.pixels);
+        network->setScreenSize(int(std::lround(shape.pixels.x / d)), int(std::lround(shape.pixels.y / d)));
+        for (const auto& banner : network->visibleBanners())
+            banners.push_back(
+                {"banner " + std::to_string(banner.slot),
+                 {banner.rect.x * d, banner.rect.y * d, banner.rect.width * d, banner.rect.height * d}});
+    }
+    std::vector<std::string> out;
+    const auto report = [&](const Box& a, const Box& b, const char* kind) {
+        out.push_back(std::string(shape.name) + ": " + kind + ": " + a.what + " " + text(a.r) + " / " +
+                      b.what + " " + text(b.r));
+    };
+    for (const Box& banner : banners)
+        for (const Box& b : boxes)
+            if (overlapArea(banner.r, b.r) > 0.0f) report(banner, b, "under a banner");
+    for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+            const Box &a = boxes[i], &b = boxes[j];
+            if (!a.control && !b.control) continue;
+            // A control's own label and picture lie inside it; a control inside a panel too.
+            const bool nested = a.canvas == b.canvas &&
+                                ((b.node > a.node && b.node < a.end) || (a.node > b.node && a.node < b.end));
+            if (nested || overlapArea(a.r, b.r) <= 0.0f) continue;
+            if (a.control && b.control) {
+                report(a, b, "controls overlap");
+                continue;
+            }
+            // A backdrop drawn before its control lies under it; only what is drawn later covers it.
+            const Box& drawnOne = a.control ? b : a;
+            const Box& control = a.control ? a : b;
+            const bool later = drawnOne.canvas != control.canvas ? drawnOne.canvas > control.canvas
+                                                                 : drawnOne.node > control.node;
+            if (later) report(drawnOne, control, "drawn over a control");
+        }
+    return out;
+}
+
+/// Plays the program headless (the autopilot through `level`, or the menu for 0) and checks the layout at
+/// each moment after `ready` first holds; `then` may change the scene between moments.
+std::set<std::string> check(int level, const std::string& readyPath, const std::vector<double>& moments,
+                            const std::function<void(rc::Runtime&, size_t)>& before = {}) {
+    const auto dir = rc::test::RuntimeTestContext::makeTempDir("hudlayout");
+    rc::app::Options o;
+    o.headless = true;
+    o.quiet = true;
+    o.autopilot = level > 0;
+    o.firstLevel = o.lastLevel = std::max(level, 1);
+    o.dataDir = (dir / "data").string();
+    std::set<std::string> found;
+    {
+        rc::app::Program p(o);
+        EXPECT_TRUE(p.start());
+        rc::Runtime& rt = p.runtime();
+        auto* network = dynamic_cast<rc::ads::SandboxAdNetwork*>(rc::ads::MobileAds::current());
+        EXPECT_NE(network, nullptr) << "the run has the sandbox ads";
+        double readyAt = -1.0;
+        size_t next = 0;
+        while (next < moments.size() && rt.time().unscaledTime < 240.0) {
+            p.frame(1.0 / 60.0);
+            if (readyAt < 0.0) {
+                const rc::Object* ready = rc::app::findPath(rt, readyPath);
+                if (ready && ready->activeInHierarchy()) readyAt = rt.time().time;
+            }
+            if (readyAt < 0.0 || rt.time().time < readyAt + moments[next]) continue;
+            if (before) before(rt, next);
+            p.frame(1.0 / 60.0);
+            const std::string at = (level ? "level " + std::to_string(level) : std::string("menu")) + " at " +
+                                   std::to_string(int(moments[next])) + " s, ";
+            ++next;
+            if (!network || network->fullScreenAd()) continue; // a full-screen ad covers everything
+            const int wDp = network->settings().screenWidthDp, hDp = network->settings().screenHeightDp;
+            for (const Shape& shape : kShapes)
+                for (const std::string& line : overlaps(rt, network, shape))
+                    found.insert(at + line);
+            network->setScreenSize(wDp, hDp);
+        }
+        EXPECT_EQ(next, moments.size()) << "the run lasted through every moment";
+    }
+    std::filesystem::remove_all(dir);
+    return found;
+}
+
+struct LevelLayout : ::testing::TestWithParam<int> {};
+
+} // namespace
+
+TEST_P(LevelLayout, NoWidgetUnderABannerAndNoControlsOverlapAtEveryShape) {
+    for (const std::string& line : check(GetParam(), "Canvas/HUD", {4.0, 8.0, 12.0, 20.0, 30.0}))
+        ADD_FAILURE() << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LevelLayout, ::testing::Range(1, 11),
+                         [](const ::testing::TestParamInfo<int>& param) {
+                             return "Level" + std::to_string(param.param);
+                         });
+
+TEST(MenuLayout, TheMenuAndTheSettingsPanelLeaveTheirBannersRoom) {
+    // The menu after the app-open ad, then the settings panel with its medium rectangle.
+    const auto openSettings = [](rc::Runtime& rt, size_t moment) {
+        if (moment != 2) return;
+        rc::Object* button = rc::app::findPath(rt, "Canvas/MainMenu/SettingsButton");
+        ASSERT_NE(button, nullptr);
+        button->getComponent<rc::Button>()->click();
+    };
+    for (const std::string& line : check(0, "Canvas/MainMenu", {6.0, 8.0, 9.0, 12.0}, openSettings))
+        ADD_FAILURE() << line;
+}
