@@ -133,6 +133,9 @@ bool BodyState::simulatedDynamic() const {
 WorldState::WorldState(PhysicsWorld& o) : facade(o) {
     world.setGravity(toBt(settings.gravity));
     dispatcher.setNearCallback(&nearCallback);
+    // Bullet moves only awake objects; every other move (teleports, static colliders, compound
+    // children, moves to a target) updates its bounds here. Sleeping bodies keep theirs.
+    world.setForceUpdateAllAabbs(false);
 }
 
 WorldState::~WorldState() {
@@ -591,11 +594,13 @@ void WorldState::simulate(float stepSeconds) {
                 t.setRotation(b->moveFrom.getRotation().slerp(b->moveTarget.getRotation(),
                                                               btScalar(i + 1) / btScalar(n)));
                 body.setWorldTransform(t);
+                if (!body.isActive()) world.updateSingleAabb(&body);
             }
             for (ColliderState* c : b->triggers) {
                 const btTransform pose = body.getWorldTransform() * c->localPose;
                 c->standalone->setWorldTransform(pose);
                 c->standalone->setInterpolationWorldTransform(pose);
+                if (!c->standalone->isActive()) world.updateSingleAabb(c->standalone.get());
             }
         }
         world.stepSimulation(sub, 0, sub);
@@ -657,7 +662,7 @@ void WorldState::writeBack() {
         if (!b->inWorld) continue;
         const bool moved = b->hasMoveTarget;
         b->hasMoveTarget = false;
-        if (!moved && !(b->simulatedDynamic() && (b->wasActive || b->body->isActive()))) continue;
+        if (!moved && !((b->wasActive || b->body->isActive()) && b->simulatedDynamic())) continue;
         int depth = 0;
         for (const Object* o = b->component->object().parent(); o; o = o->parent())
             ++depth;
