@@ -1,5 +1,7 @@
 #include "machines/ExcavatorControls.h"
 
+#include "LevelStage.h"
+
 #include "flow/Preferences.h"
 #include "platform/core/Object.h"
 #include "platform/core/PreferenceStore.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 
 using rc::Object;
@@ -223,4 +226,46 @@ TEST(ExcavatorControls, HidingTheControlsLetsGoOfTheAxes) {
     EXPECT_FLOAT_EQ(p.axis("execBody"), -1.0f);
     p.root.setActive(false); // the level ends
     EXPECT_FLOAT_EQ(p.axis("execBody"), 0.0f);
+}
+
+TEST(ExcavatorControls, TheExcavatorLevelSwitchesToSticksThatSwingTheBody) {
+    machinetest::LevelStage stage;
+    rc::Status s = stage.load("pieces/machines/level7_excavator.json");
+    ASSERT_TRUE(s) << s.error;
+    stage.ctx.simulate(0.5);
+    Object& swingBoom = stage.find("SlewBoomControls");
+    Object& sticks = stage.find("Sticks");
+    EXPECT_TRUE(swingBoom.activeInHierarchy()) << "the buttons by default";
+    EXPECT_FALSE(sticks.activeInHierarchy());
+
+    auto* toggle = stage.find("LayoutToggle").getComponent<rc::Button>();
+    ASSERT_NE(toggle, nullptr);
+    toggle->click(); // USE STICKS
+    stage.ctx.stepFrame();
+    EXPECT_FALSE(swingBoom.activeInHierarchy());
+    ASSERT_TRUE(sticks.activeInHierarchy());
+    EXPECT_EQ(stage.ctx.runtime().store().getInt(PrefKeys::kExcavatorControls), ExcavatorControls::kSticks);
+    auto labelOf = [&](const char* stickName, const char* direction) {
+        Object* o = stage.find(stickName).find(direction);
+        const rc::Text* t = o ? o->getComponent<rc::Text>() : nullptr;
+        return t ? t->text : std::string("(none)");
+    };
+    EXPECT_EQ(labelOf("LeftStick", "Up"), "BOOM UP") << "the simple pattern";
+    EXPECT_EQ(labelOf("RightStick", "Right"), "BUCKET UP");
+
+    // The left stick pushed fully right swings the body right, as SLEW > does.
+    auto* stick = stage.find("LeftStick").getComponent<rc::Joystick>();
+    ASSERT_NE(stick, nullptr);
+    Object& body = stage.find("Body");
+    const float before = body.transform().localEulerAngles().y;
+    const glm::vec4 rect = stick->object().getComponent<rc::RectTransform>()->canvasRect();
+    const glm::vec2 centre{rect.x + rect.z * 0.5f, rect.y + rect.w * 0.5f};
+    stick->pointerDown(1, centre);
+    stick->pointerDrag(1, centre + glm::vec2(rect.z, 0.0f));
+    stage.ctx.simulate(0.5);
+    float turned = std::fmod(body.transform().localEulerAngles().y - before + 540.0f, 360.0f) - 180.0f;
+    EXPECT_GT(turned, 10.0f) << "0.5 s at 0.8 degrees a step, the way SLEW > turns it";
+    stick->pointerUp(1);
+    stage.ctx.stepFrame();
+    EXPECT_FLOAT_EQ(stage.ctx.runtime().input().get("execBody"), 0.0f);
 }
