@@ -12,6 +12,7 @@
 #include "flow/Preferences.h"
 #include "flow/Settings.h"
 #include "machines/MachineTypes.h"
+#include "machines/MobileButtons.h"
 #include "platform/audio/Audio.h"
 #include "platform/core/Object.h"
 #include "platform/core/SceneLoader.h"
@@ -20,6 +21,7 @@
 #include "platform/render/InputRouter.h"
 #include "platform/render/KeyBindings.h"
 #include "platform/render/KeyHelpText.h"
+#include "platform/render/KeyHint.h"
 #include "platform/render/RendererSettings.h"
 #include "platform/render/TextLayout.h"
 #include "platform/render/UiLayout.h"
@@ -382,6 +384,34 @@ TEST(FrontEndContent, HelpFromThePauseReturnsToThePause) {
     tapKey(run.ctx, router, rc::Key::Escape);
     EXPECT_FALSE(run.active("Canvas/Pause"));
     EXPECT_FLOAT_EQ(run.ctx.runtime().time().timeScale, 1.0f);
+    EXPECT_EQ(run.errors(), 0);
+}
+
+TEST(FrontEndContent, TheCrawlKeyHoldsCrawlWhichBuildsUpGently) {
+    ContentRun run;
+    rc::InputRouter router(run.ctx.runtime());
+    run.ctx.runtime().store().setInt(PrefKeys::kLevel, 1);
+    ASSERT_TRUE(run.ctx.runtime().scenes().loadNow(2).ok);
+    run.ctx.simulate(0.5);
+    MobileButtons* buttons = run.ctx.scene().findComponent<MobileButtons>();
+    ASSERT_NE(buttons, nullptr);
+    rc::Object* crawl = run.at("Canvas/HUD/DrivingControls/GradualGas");
+    ASSERT_NE(crawl, nullptr);
+    ASSERT_NE(crawl->getComponent<rc::KeyHint>(), nullptr);
+    EXPECT_FLOAT_EQ(buttons->throttleInput, 0.0f);
+
+    router.keyDown(rc::Key::Z);
+    run.ctx.simulate(0.5);
+    EXPECT_TRUE(crawl->getComponent<rc::KeyHint>()->held());
+    const float early = buttons->throttleInput;
+    EXPECT_GT(early, 0.0f) << "Z presses CRAWL";
+    EXPECT_LT(early, 0.9f) << "crawl builds up, it does not jump to full gas";
+    run.ctx.simulate(1.5);
+    EXPECT_GT(buttons->throttleInput, early);
+    router.keyUp(rc::Key::Z);
+    run.ctx.simulate(0.1);
+    EXPECT_FALSE(crawl->getComponent<rc::KeyHint>()->held());
+    EXPECT_FLOAT_EQ(buttons->throttleInput, 0.0f);
     EXPECT_EQ(run.errors(), 0);
 }
 

@@ -14,6 +14,7 @@ const std::vector<KeyBinding>& KeyBindings::table() {
         {"Right", "Horizontal", 1.0f, {K::D, K::Right}, {G::LeftStickRight}, "Steer right"},
         {"Handbrake", "Handbrake", 1.0f, {K::Space}, {G::ButtonA}, "Handbrake"},
         {"Boost", "Boost", 1.0f, {K::LeftShift, K::RightShift}, {G::RightBumper}, "Boost"},
+        {"Crawl", "", 0.0f, {K::Z}, {}, "Crawl: slow, steady gas"},
         {"BodyLeft", "execBody", -1.0f, {K::Q}, {}, "Excavator: turn body left"},
         {"BodyRight", "execBody", 1.0f, {K::E}, {}, "Excavator: turn body right"},
         {"BoomUp", "execLBow", 1.0f, {K::R}, {}, "Excavator: boom up"},
