@@ -166,6 +166,15 @@ void Object::forEachInSubtree(const std::function<void(Object&)>& visit) {
     --walking_;
 }
 
+void Object::forEachActiveInSubtree(const std::function<void(Object&)>& visit) {
+    if (!activeInHierarchy_) return;
+    visit(*this);
+    ++walking_;
+    for (auto& ch : children_)
+        ch->forEachActiveInSubtree(visit);
+    --walking_;
+}
+
 void Object::markDestroying() {
     destroying_ = true;
     for (auto& ch : children_) ch->markDestroying();

@@ -119,6 +119,8 @@ class Object : public std::enable_shared_from_this<Object> {
 
     /// Visits every object of the subtree, this one first, depth first.
     void forEachInSubtree(const std::function<void(Object&)>& visit);
+    /// The same over the objects active in the hierarchy only (an inactive one's subtree is skipped).
+    void forEachActiveInSubtree(const std::function<void(Object&)>& visit);
 
   private:
     friend class Scene;

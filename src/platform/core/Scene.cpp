@@ -71,6 +71,12 @@ void Scene::walk(const std::function<void(Object&)>& visit) const {
     for (auto& r : roots) r->forEachInSubtree(visit);
 }
 
+void Scene::walkActive(const std::function<void(Object&)>& visit) const {
+    const auto roots = roots_;
+    for (auto& r : roots)
+        r->forEachActiveInSubtree(visit);
+}
+
 Object* Scene::findObject(std::string_view name) const {
     for (auto& r : roots_) {
         if (r->name() == name) return r.get();
@@ -92,8 +98,8 @@ Object* Scene::findByPath(std::string_view path) const {
 
 std::vector<Object*> Scene::findWithTag(std::string_view tag) const {
     std::vector<Object*> out;
-    walk([&](Object& o) {
-        if (o.activeInHierarchy() && o.tag() == tag) out.push_back(&o);
+    walkActive([&](Object& o) {
+        if (o.tag() == tag) out.push_back(&o);
     });
     return out;
 }

@@ -65,22 +65,34 @@ class Scene {
     /// First component of type T on an object active in the hierarchy (or any, when asked).
     template <class T> T* findComponent(bool includeInactive = false) const {
         T* found = nullptr;
-        walk([&](Object& o) {
-            if (found || (!includeInactive && !activeOf(o))) return;
-            found = getOf<T>(o);
-        });
+        const auto visit = [&](Object& o) {
+            if (!found) found = getOf<T>(o);
+        };
+        if (includeInactive) {
+            walk(visit);
+        } else {
+            walkActive(visit);
+        }
         return found;
     }
     template <class T> std::vector<T*> findComponents(bool includeInactive = false) const {
         std::vector<T*> out;
-        walk([&](Object& o) {
-            if (!includeInactive && !activeOf(o)) return;
-            for (T* t : getAllOf<T>(o)) out.push_back(t);
-        });
+        const auto visit = [&](Object& o) {
+            for (T* t : getAllOf<T>(o))
+                out.push_back(t);
+        };
+        if (includeInactive) {
+            walk(visit);
+        } else {
+            walkActive(visit);
+        }
         return out;
     }
 
     void walk(const std::function<void(Object&)>& visit) const;
+    /// Like `walk`, visiting only the objects active in the hierarchy: an inactive object's
+    /// subtree is skipped whole (everything under it is inactive too).
+    void walkActive(const std::function<void(Object&)>& visit) const;
 
     // --- used by the runtime
     /// Destroys every root not marked to survive (immediately, with callbacks).
@@ -91,7 +103,6 @@ class Scene {
 
   private:
     friend class Object;
-    static bool activeOf(const Object& o);
     template <class T> static T* getOf(const Object& o);
     template <class T> static std::vector<T*> getAllOf(const Object& o);
     void removeRoot(Object& object);
@@ -114,7 +125,6 @@ class Scene {
 #include "platform/core/Object.h"
 
 namespace rc {
-inline bool Scene::activeOf(const Object& o) { return o.activeInHierarchy(); }
 template <class T> T* Scene::getOf(const Object& o) { return o.getComponent<T>(); }
 template <class T> std::vector<T*> Scene::getAllOf(const Object& o) { return o.getComponents<T>(); }
 } // namespace rc

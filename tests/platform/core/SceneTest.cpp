@@ -122,3 +122,25 @@ TEST(Scene, RoutinesAndTweensEndWithTheirScene) {
     EXPECT_EQ(ctx.runtime().routines().liveCount(), 0u);
     EXPECT_EQ(ctx.runtime().tweens().activeCount(), 0u);
 }
+
+TEST(Scene, LookupsOfActiveObjectsSkipInactiveSubtreesAndKeepHierarchyOrder) {
+    Journal j; // outlives the runtime, whose teardown still reports
+    RuntimeTestContext ctx;
+    Scene& scene = ctx.scene();
+    Object& a = scene.createObject("A");
+    Object& off = scene.createInactiveObject("Off", &a);
+    Object& deep = scene.createObject("Deep", &off); // active itself, under an inactive parent
+    deep.setTag("Stone");
+    auto* hidden = deep.addComponent<Recorder>(j, "D");
+    Object& b = scene.createObject("B");
+    b.setTag("Stone");
+    auto* shown = scene.createObject("C", &b).addComponent<Recorder>(j, "C");
+    auto* first = a.addComponent<Recorder>(j, "A");
+    EXPECT_EQ(scene.findComponent<Recorder>(), first);
+    EXPECT_EQ(scene.findComponents<Recorder>(), (std::vector<Recorder*>{first, shown}));
+    EXPECT_EQ(scene.findComponents<Recorder>(true), (std::vector<Recorder*>{first, hidden, shown}));
+    EXPECT_EQ(scene.findWithTag("Stone"), std::vector<Object*>{&b});
+    off.setActive(true);
+    EXPECT_EQ(scene.findWithTag("Stone"), (std::vector<Object*>{&deep, &b}));
+    EXPECT_EQ(scene.findComponents<Recorder>(), (std::vector<Recorder*>{first, hidden, shown}));
+}
