@@ -110,8 +110,17 @@ std::vector<std::string> overlaps(rc::Runtime& rt, rc::ads::SandboxAdNetwork* ne
                   int(c),
                   int(n),
                   node.subtreeEnd};
-            // A full-width bar or full-screen backdrop lies under what is on it on purpose.
-            if (!control && !isText && b.r.z >= shape.pixels.x * 0.98f) continue;
+            // A full-width bar or full-screen backdrop lies under what is on it on purpose; an opaque
+            // full-screen one (a panel, the ad countdown's dimming) hides everything drawn before it.
+            if (!control && !isText && b.r.z >= shape.pixels.x * 0.98f) {
+                const auto* image = node.object->getComponent<rc::Image>();
+                if (b.r.w >= shape.pixels.y * 0.98f && image && image->alpha() >= 0.75f)
+                    std::erase_if(boxes, [&](const Box& before) {
+                        return before.canvas < b.canvas ||
+                               (before.canvas == b.canvas && before.node < b.node);
+                    });
+                continue;
+            }
             boxes.push_back(std::move(b));
         }
     }
@@ -212,14 +221,31 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelLayout, ::testing::Range(1, 11),
                              return "Level" + std::to_string(param.param);
                          });
 
-TEST(MenuLayout, TheMenuAndTheSettingsPanelLeaveTheirBannersRoom) {
-    // The menu after the app-open ad, then the settings panel with its medium rectangle.
-    const auto openSettings = [](rc::Runtime& rt, size_t moment) {
-        if (moment != 2) return;
-        rc::Object* button = rc::app::findPath(rt, "Canvas/MainMenu/SettingsButton");
-        ASSERT_NE(button, nullptr);
-        button->getComponent<rc::Button>()->click();
+/// Clicks the button at `path` (a test failure when it is not there).
+void click(rc::Runtime& rt, const std::string& path) {
+    rc::Object* o = rc::app::findPath(rt, path);
+    ASSERT_TRUE(o && o->getComponent<rc::Button>()) << path;
+    o->getComponent<rc::Button>()->click();
+}
+
+TEST(MenuLayout, TheMenuTheSettingsAndTheHelpLeaveTheirBannersRoom) {
+    // The menu after the app-open ad, the settings panel with its medium rectangle, then the help.
+    const auto open = [](rc::Runtime& rt, size_t moment) {
+        if (moment == 2) click(rt, "Canvas/MainMenu/SettingsButton");
+        if (moment == 4) {
+            click(rt, "Canvas/SettingsPanel/CloseButton");
+            click(rt, "Canvas/MainMenu/HelpButton");
+        }
     };
-    for (const std::string& line : check(0, "Canvas/MainMenu", {6.0, 8.0, 9.0, 12.0}, openSettings))
+    for (const std::string& line : check(0, "Canvas/MainMenu", {6.0, 8.0, 9.0, 12.0, 14.0, 16.0}, open))
+        ADD_FAILURE() << line;
+}
+
+TEST(PauseLayout, ThePausePanelAndItsHelpLeaveTheirBannersRoom) {
+    const auto open = [](rc::Runtime& rt, size_t moment) {
+        if (moment == 0) click(rt, "Canvas/HUD/PauseButton");
+        if (moment == 2) click(rt, "Canvas/Pause/HelpButton");
+    };
+    for (const std::string& line : check(1, "Canvas/HUD", {6.0, 12.0, 13.0, 16.0}, open))
         ADD_FAILURE() << line;
 }
