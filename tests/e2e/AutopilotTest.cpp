@@ -128,7 +128,7 @@ LevelRun runLevel(int level) {
     const auto dir = rc::test::RuntimeTestContext::makeTempDir("level" + std::to_string(level));
     const std::string cmd = std::string(ROADCREW_BIN) + " --headless --quiet --autopilot --levels " +
                             std::to_string(level) + " --data-dir " + (dir / "data").string() + " --trace " +
-                            (dir / "trace.jsonl").string() + " --trace-events flow,ui,button >" +
+                            (dir / "trace.jsonl").string() + " --trace-events flow,ui,button,activation >" +
                             (dir / "out.txt").string() + " 2>&1";
     run.exitCode = rc::test::runCommand(cmd);
     std::istringstream trace(readFile(dir / "trace.jsonl"));
@@ -146,22 +146,23 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 struct LevelCase {
     int level;
-    const char* bar;      ///< the end of the path of the level's progress fill ("" when it has none)
-    int steps;            ///< at least this many fill values between empty and full
-    const char* lastWork; ///< the end of the path of a button that must be pressed before completion
+    const char* bar;         ///< the end of the path of the level's progress fill ("" when it has none)
+    int steps;               ///< at least this many fill values between empty and full
+    const char* lastWork;    ///< the end of the path of a button that must be pressed before completion
+    const char* result = ""; ///< the end of the path of an object the finished work shows ("" for none)
 };
 
 const LevelCase kLevels[] = {
-    {1, "DrillBar/Fill", 6, "DrillButton"},  // 12 strokes of the bit
-    {2, "MissionBar/Fill", 20, "BladeDown"}, // 50 stones under the roller drum
-    {3, "MissionBar/Fill", 20, ""},          // 50 ridges under the drag
-    {4, "MissionBar/Fill", 20, ""},          // 100 stones in the blade
-    {5, "", 0, "Raise"},                     // one load, tipped over the spot
-    {6, "MissionBar/Fill", 15, "Raise"},     // 54 pieces onto the bed
-    {7, "MissionBar/Fill", 20, ""},          // 50 boulders in the bucket
-    {8, "MissionBar/Fill", 3, ""},           // 4 stones into the crusher
-    {9, "MissionBar/Fill", 20, ""},          // 100 patches under the drum
-    {10, "MissionBar/Fill", 20, "SprayOn"},  // 50 dust patches under the spray
+    {1, "DrillBar/Fill", 6, "DrillButton"},     // 12 strokes of the bit
+    {2, "MissionBar/Fill", 20, "BladeDown"},    // 50 stones under the roller drum
+    {3, "MissionBar/Fill", 20, ""},             // 50 ridges under the drag
+    {4, "MissionBar/Fill", 20, ""},             // 100 stones in the blade
+    {5, "", 0, "Raise", "TippedLoad/Tipped54"}, // one load, tipped over the spot, poured out onto it
+    {6, "MissionBar/Fill", 15, "Raise"},        // 54 pieces onto the bed
+    {7, "MissionBar/Fill", 20, ""},             // 50 boulders in the bucket
+    {8, "MissionBar/Fill", 3, ""},              // 4 stones into the crusher
+    {9, "MissionBar/Fill", 20, ""},             // 100 patches under the drum
+    {10, "MissionBar/Fill", 20, "SprayOn"},     // 50 dust patches under the spray
 };
 
 // Names the case in test listings (gtest would print the struct's raw bytes).
@@ -181,9 +182,13 @@ TEST_P(LevelProgress, RisesWithTheWorkAndIsFullWhenTheLevelCompletes) {
     std::vector<double> fills; // the level's bar, in order, up to the completion
     double fullAt = -1.0;
     std::set<std::string> otherBars;
+    double resultAt = -1.0;
     for (const nlohmann::json& j : run.lines) {
         const std::string kind = j.value("kind", ""), subject = j.value("subject", "");
         const double t = j.value("game", 0.0);
+        if (kind == "activation" && *c.result && endsWith(subject, c.result) &&
+            j.value("detail", "") == "true")
+            resultAt = t;
         if (kind == "button" && endsWith(subject, "Briefing/OkButton") && levelStart < 0) levelStart = t;
         if (kind == "flow" && subject == "LevelComplete" && j.value("detail", "") == "first") {
             EXPECT_EQ(j.value("value", 0), c.level);
@@ -206,6 +211,11 @@ TEST_P(LevelProgress, RisesWithTheWorkAndIsFullWhenTheLevelCompletes) {
     if (*c.lastWork) {
         EXPECT_GE(workAt, 0.0) << c.lastWork << " was never pressed";
         EXPECT_LT(workAt, completedAt);
+    }
+    if (*c.result) {
+        // The finished work shows within the seconds before the completion panel.
+        EXPECT_GE(resultAt, completedAt) << c.result << " never showed after the completion";
+        EXPECT_LT(resultAt, completedAt + 4.0);
     }
     if (!*c.bar) {
         // A single task unit: the completion follows the work button within its motion (the body's raise).
