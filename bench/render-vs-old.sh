@@ -9,7 +9,8 @@
 # Environment: OLD (the commit compared against, default 16e9cfa), CPU (core to pin, default
 # the last one), BUILD (this tree's release build, default build/release), OLD_BUILD (where the
 # old commit is unpacked and built, default build/bench-old), JOBS (build jobs, default 5),
-# LIMIT (largest ratio allowed, default 1.10: the script fails when a scene is slower).
+# LIMIT (largest ratio allowed, default 1.10: the script fails when a scene is slower), SCENES (the scenes to
+# run, e.g. "1 5"; 0 is the menu; default all).
 # The old commit is unpacked with `git archive` (no worktree) and only bench_game_scenes is built.
 # The last lines: one "scene ... ratio R" per scene and "worst ratio R (scene)".
 set -euo pipefail
@@ -38,7 +39,7 @@ new="$build/bench/bench_game_scenes"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
-scenes="$("$new" --benchmark_list_tests | sed -n 's|^BM_Scene/\([0-9]*\).*|\1|p')"
+scenes="${SCENES:-$("$new" --benchmark_list_tests | sed -n 's|^BM_Scene/\([0-9]*\).*|\1|p')}"
 echo "old: $old_ref ($old_commit); new: $(git -C "$root" rev-parse --short HEAD) + working tree; core $cpu; $rounds rounds"
 for scene in $scenes; do
     for i in $(seq 1 "$rounds"); do

@@ -69,17 +69,43 @@ glm::vec4 rectOnCanvas(const rc::RectTransform& rt, const glm::vec2& size) {
 
 } // namespace
 
-glm::vec2 ObjectiveMarker::clearOfControls(glm::vec2 at, const glm::vec2& half,
-                                           const glm::vec2& canvasSize) const {
-    // A few rounds: a control moved past may put the marker on the one above it.
+bool ObjectiveMarker::canvasSize(glm::vec2& size) const {
+    auto* canvasRect = object().getComponent<rc::RectTransform>();
+    const rc::Canvas* canvas = canvasRect ? canvasRect->canvas() : object().getComponent<rc::Canvas>();
+    if (!canvas) return false;
+    const rc::UiScaleSettings& ui = rc::UiScaleSettings::of(runtime());
+    size = rc::CanvasFrame::make(canvas->referenceResolution, ui.screen, ui).size;
+    return true;
+}
+
+void ObjectiveMarker::findObstacles() {
+    obstacles_.clear();
+    glm::vec2 size;
+    if (!canvasSize(size)) return;
+    const auto add = [&](const rc::Component& widget, bool small) {
+        const rc::Object& o = widget.object();
+        for (const rc::Object* up = &o; up; up = up->parent())
+            if (up == &object()) return; // the marker's own pin and label
+        const auto* rt = o.getComponent<rc::RectTransform>();
+        if (!rt) return;
+        const glm::vec4 r = rectOnCanvas(*rt, size);
+        // Large pictures (panels, the mission text's band, fades) are not pushed past.
+        if (small && (r.z > kObstacleShare.x * size.x || r.w > kObstacleShare.y * size.y)) return;
+        obstacles_.push_back(r);
+    };
+    for (const rc::Button* b : scene().findComponents<rc::Button>())
+        add(*b, false);
+    for (const rc::TouchButton* b : scene().findComponents<rc::TouchButton>())
+        add(*b, false);
+    for (const rc::Image* i : scene().findComponents<rc::Image>())
+        if (i->alpha() > 0.01f) add(*i, true);
+}
+
+glm::vec2 ObjectiveMarker::clearOfControls(glm::vec2 at, const glm::vec2& half) const {
+    // A few rounds: a widget moved past may put the marker on the one above it.
     for (int round = 0; round < 4; ++round) {
         bool moved = false;
-        for (const auto& handle : controls_) {
-            const rc::Object* o = handle.get();
-            if (!o || !o->activeInHierarchy()) continue;
-            const auto* rt = o->getComponent<rc::RectTransform>();
-            if (!rt) continue;
-            const glm::vec4 r = rectOnCanvas(*rt, canvasSize);
+        for (const glm::vec4& r : obstacles_) {
             const bool overlaps = at.x + half.x > r.x && at.x - half.x < r.x + r.z && at.y + half.y > r.y &&
                                   at.y - half.y < r.y + r.w;
             if (!overlaps) continue;
@@ -92,11 +118,7 @@ glm::vec2 ObjectiveMarker::clearOfControls(glm::vec2 at, const glm::vec2& half,
 }
 
 void ObjectiveMarker::findObjective() {
-    controls_.clear();
-    for (rc::Button* b : scene().findComponents<rc::Button>())
-        controls_.push_back(b->object().handle());
-    for (rc::TouchButton* b : scene().findComponents<rc::TouchButton>())
-        controls_.push_back(b->object().handle());
+    findObstacles();
     const rc::VehicleController* player = rc::VehicleController::activePlayer(scene());
     const glm::vec3 from = player ? player->transform().position() : glm::vec3(0.0f);
     rc::Object* found = nearest(activeWithTags(scene(), kStopTags), from);
@@ -185,7 +207,7 @@ void ObjectiveMarker::place() {
             sprite = d.y > 0.0f ? "arrowup" : "arrowdown";
         }
     }
-    placed_ = clearOfControls(placed_, halfMarker, size);
+    placed_ = clearOfControls(placed_, halfMarker);
     atEdge_ = !inside;
     rect->anchorMin = rect->anchorMax = glm::vec2(0.0f);
     rect->anchoredPosition = placed_;

@@ -24,7 +24,10 @@
 // marker's centre keeps half the marker's size (`sizeDelta`) inside those
 // edges, so none of it lies under the HUD. Where it would still lie on an
 // on-screen control (a button or touch control of any canvas, such as a level's
-// work buttons up the sides), it moves up to just above that control.
+// work buttons up the sides) or a small picture (the speedometer, the speed-limit
+// pill, a level's bar; not panels or bands wider than 40% or taller than half the
+// canvas), it moves up to just above it. Those rectangles are taken with each
+// scan, so a control that shows or hides is seen within `rescanSeconds`.
 #pragma once
 
 #include "platform/core/Component.h"
@@ -69,12 +72,18 @@ class ObjectiveMarker : public rc::Component {
   private:
     void findObjective();
     void place();
-    /// `at` (the marker's centre) moved up past every on-screen control its rectangle lies on.
-    glm::vec2 clearOfControls(glm::vec2 at, const glm::vec2& half, const glm::vec2& canvasSize) const;
+    /// The size of the marker's canvas in canvas units; false without a canvas.
+    bool canvasSize(glm::vec2& size) const;
+    /// Collects the rectangles the marker keeps off (see the header comment), at each scan.
+    void findObstacles();
+    /// `at` (the marker's centre) moved up past every obstacle its rectangle lies on.
+    glm::vec2 clearOfControls(glm::vec2 at, const glm::vec2& half) const;
+    /// Pictures wider or taller than these shares of the canvas are no obstacle.
+    static constexpr glm::vec2 kObstacleShare{0.4f, 0.5f};
     void show(bool visible);
 
     rc::Handle<rc::Object> objective_;
-    std::vector<rc::Handle<rc::Object>> controls_; ///< buttons and touch controls, found with each scan
+    std::vector<glm::vec4> obstacles_; ///< canvas rectangles of buttons, touch controls and small pictures
     float sinceScan_ = 1e9f;
     bool hadObjective_ = false; ///< the last scan found an objective
     bool atEdge_ = false;

@@ -110,22 +110,39 @@ TEST(ObjectiveMarker, MovesOnFromTheStopZoneToTheNearestWorkItemAndHidesWhenAllI
     EXPECT_FALSE(rig.marker.activeSelf());
 }
 
-TEST(ObjectiveMarker, AnEdgeArrowThatWouldLieOnAButtonMovesUpAboveIt) {
-    MarkerRig rig;
-    // A level's work button on the right edge, where the arrow towards the right would sit (y 292..473).
-    Object& button = makeObject(rig.scene, "WorkButton", &rig.canvas);
-    auto* rect = button.addComponent<rc::RectTransform>();
-    rect->anchorMin = rect->anchorMax = {1.0f, 0.0f};
-    rect->anchoredPosition = {-100.0f, 380.0f};
-    rect->sizeDelta = {160.0f, 100.0f}; // x 1100..1260, y 330..430
-    button.addComponent<rc::Button>();
-    rig.zone.transform().setPosition({60.0f, 2.0f, 5.0f});
-    rig.ctx.simulate(0.5); // a scan finds the button
-    ASSERT_TRUE(rig.om->atEdge());
-    EXPECT_NEAR(rig.om->placed().x, 1198.0f, 1.0f);
-    EXPECT_NEAR(rig.om->placed().y, 430.0f + 42.0f + 4.0f, 1.0f) << "just above the button";
-
-    button.setActive(false); // a hidden button is no obstacle
-    rig.ctx.simulate(0.5);
-    EXPECT_LT(rig.om->placed().y, 430.0f - 42.0f);
+TEST(ObjectiveMarker, AnEdgeArrowThatWouldLieOnAControlOrASmallPictureMovesUpAboveIt) {
+    struct Case {
+        const char* what;
+        bool button;    ///< a Button, else a plain picture
+        glm::vec2 size; ///< canvas units, at the right edge around y 380
+        bool pushedPast;
+    };
+    const Case cases[] = {
+        {"a work button", true, {160.0f, 100.0f}, true},
+        {"a small picture (speedometer)", false, {160.0f, 100.0f}, true},
+        {"a band wider than 40% of the canvas", false, {600.0f, 100.0f}, false},
+    };
+    for (const Case& c : cases) {
+        MarkerRig rig;
+        Object& widget = makeObject(rig.scene, "Widget", &rig.canvas);
+        auto* rect = widget.addComponent<rc::RectTransform>();
+        rect->anchorMin = rect->anchorMax = {1.0f, 0.0f};
+        rect->pivot = {1.0f, 0.5f};
+        rect->anchoredPosition = {-20.0f, 380.0f};
+        rect->sizeDelta = c.size; // top at 430
+        if (c.button)
+            widget.addComponent<rc::Button>();
+        else
+            widget.addComponent<rc::Image>();
+        rig.zone.transform().setPosition({60.0f, 2.0f, 5.0f});
+        rig.ctx.simulate(0.5); // a scan finds it
+        ASSERT_TRUE(rig.om->atEdge()) << c.what;
+        EXPECT_NEAR(rig.om->placed().x, 1198.0f, 1.0f) << c.what;
+        if (c.pushedPast) {
+            EXPECT_NEAR(rig.om->placed().y, 430.0f + 42.0f + 4.0f, 1.0f) << c.what << ": just above it";
+            widget.setActive(false); // hidden: no obstacle after the next scan
+            rig.ctx.simulate(0.5);
+        }
+        EXPECT_LT(rig.om->placed().y, 430.0f - 42.0f) << c.what;
+    }
 }
