@@ -49,6 +49,8 @@ function(rc_test name)
   target_compile_definitions(${name} PRIVATE RC_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     RC_BINARY_DIR="${PROJECT_BINARY_DIR}")
   rc_warnings(${name})
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+  # Test names are the case names (a case generator, else its index); a value printed as raw bytes
+  # would only make the listing unreadable.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST NO_PRETTY_VALUES
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR} PROPERTIES TIMEOUT 600)
 endfunction()
