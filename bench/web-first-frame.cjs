@@ -5,7 +5,7 @@
 // Usage: node bench/web-first-frame.cjs [site folder] [runs]   (build it with cmake --preset web first)
 'use strict';
 const path = require('path');
-const { serve, launch, Game } = require(path.join(__dirname, '..', 'tests', 'web', 'page.js'));
+const { serve, launch, Game, phone } = require(path.join(__dirname, '..', 'tests', 'web', 'page.js'));
 
 (async () => {
   const site = path.resolve(process.argv[2] || 'build/web/site');
@@ -15,8 +15,7 @@ const { serve, launch, Game } = require(path.join(__dirname, '..', 'tests', 'web
   const first = [], menu = [];
   try {
     for (let i = 0; i < runs; ++i) {
-      const context = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 1,
-        isMobile: true, hasTouch: true });
+      const context = await browser.newContext(phone);
       const t0 = Date.now();
       const game = await Game.open(context, server.url + 'index.html?fullscreen=0');
       await game.out.waitFor(/^roadcrew: first frame drawn$/, 120);

@@ -9,7 +9,7 @@
 'use strict';
 const fs = require('fs');
 const path = require('path');
-const { serve, launch } = require(path.join(__dirname, '..', 'tests', 'web', 'page.js'));
+const { serve, launch, phone } = require(path.join(__dirname, '..', 'tests', 'web', 'page.js'));
 
 (async () => {
   const site = path.resolve(process.argv[2] || 'build/web/site');
@@ -20,8 +20,7 @@ const { serve, launch } = require(path.join(__dirname, '..', 'tests', 'web', 'pa
   const server = await serve(site);
   const browser = await launch();
   try {
-    const context = await browser.newContext({ viewport: { width: 844, height: 390 }, deviceScaleFactor: 1,
-      isMobile: true, hasTouch: true });
+    const context = await browser.newContext(phone);
     const page = await context.newPage();
     const cdp = await context.newCDPSession(page);
     await cdp.send('Network.enable');

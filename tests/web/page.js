@@ -115,26 +115,26 @@ class Game {
     if (match[2] === undefined) return match[1];
     return { x: Number(match[2]), y: Number(match[3]) };
   }
-  /// Waits (frame by frame, up to `seconds` of the page's time) until the element can be touched.
-  async whenTouchable(elementPath, seconds = 180) {
+  /// Asks `locate` frame by frame, up to `seconds` of the page's time, until `accepted(answer)`;
+  /// returns that answer. `what` names the wait in the error.
+  async whenLocated(elementPath, seconds, accepted, what) {
     const until = Date.now() + seconds * 1000;
     let last = '';
     while (Date.now() < until) {
       const at = await this.locate(elementPath);
-      if (typeof at === 'object') return at;
+      if (accepted(at)) return at;
       last = at;
       await this.frames(3);
     }
-    throw new Error(`${elementPath} did not become touchable within ${seconds} s (last: ${last})`);
+    throw new Error(`${elementPath} did not ${what} within ${seconds} s (last: ${last})`);
   }
-  /// Waits (frame by frame) until the element is shown, touchable or not (a text is never touchable).
-  async whenShown(elementPath, seconds = 60) {
-    const until = Date.now() + seconds * 1000;
-    while (Date.now() < until) {
-      if (await this.locate(elementPath) !== 'none') return;
-      await this.frames(3);
-    }
-    throw new Error(`${elementPath} was not shown within ${seconds} s`);
+  /// Waits until the element can be touched; returns where.
+  whenTouchable(elementPath, seconds = 180) {
+    return this.whenLocated(elementPath, seconds, (at) => typeof at === 'object', 'become touchable');
+  }
+  /// Waits until the element is shown, touchable or not (a text is never touchable).
+  whenShown(elementPath, seconds = 60) {
+    return this.whenLocated(elementPath, seconds, (at) => at !== 'none', 'show');
   }
   async touches(type) {
     const points = [...this.fingers.entries()].map(([id, p]) => ({ x: p.x, y: p.y, id }));
@@ -169,4 +169,7 @@ class Game {
   }
 }
 
-module.exports = { serve, launch, Game, GameOutput, findChromium };
+/// A landscape phone: 844 × 390 CSS pixels, touch, one device pixel per CSS pixel (software WebGL here).
+const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
+
+module.exports = { serve, launch, Game, GameOutput, findChromium, phone };

@@ -9,7 +9,7 @@
 // Usage: node tests/web/phone.test.cjs <site folder>   (the web build's build/web/site)
 'use strict';
 const path = require('path');
-const { serve, launch, Game } = require('./page.js');
+const { serve, launch, Game, phone } = require('./page.js');
 
 const site = path.resolve(process.argv[2] || 'build/web/site');
 const verbose = process.env.RC_WEB_TEST_VERBOSE === '1';
@@ -21,8 +21,6 @@ function check(ok, what) {
   if (!ok) throw new Error('check failed: ' + what);
 }
 
-// A landscape phone: 844 × 390 CSS pixels, touch, one device pixel per CSS pixel (software WebGL here).
-const phone = { viewport: { width: 844, height: 390 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
 // Flow report lines: "   5.82 s  level 1".
 const flow = (text) => new RegExp(`^ *[\\d.]+ s  ${text}$`);
 
