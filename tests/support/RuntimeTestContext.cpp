@@ -1,17 +1,53 @@
 #include "support/RuntimeTestContext.h"
 
 #include <atomic>
+#include <mutex>
 #include <unistd.h>
+#include <vector>
 
 namespace rc::test {
 
-LogCapture::LogCapture(Log& log) : log_(log) {
-    sink_ = log_.addSink([this](LogLevel level, std::string_view text) { lines_.push_back({level, std::string(text)}); });
+namespace {
+
+// Every folder handed out by makeTempDir, removed when the test program exits so that repeated
+// runs do not pile folders up in the shared temp directory.
+class TempDirRegistry {
+  public:
+    ~TempDirRegistry() {
+        std::error_code ec;
+        for (const auto& dir : dirs_)
+            std::filesystem::remove_all(dir, ec);
+    }
+    void add(const std::filesystem::path& dir) {
+        std::lock_guard lock(mutex_);
+        dirs_.push_back(dir);
+    }
+
+  private:
+    std::mutex mutex_;
+    std::vector<std::filesystem::path> dirs_;
+};
+
+TempDirRegistry& tempDirs() {
+    static TempDirRegistry registry;
+    return registry;
 }
 
-LogCapture::~LogCapture() { log_.removeSink(sink_); }
+} // namespace
 
-bool LogCapture::contains(std::string_view fragment) const { return count(fragment) > 0; }
+LogCapture::LogCapture(Log& log) : log_(log) {
+    sink_ = log_.addSink([this](LogLevel level, std::string_view text) {
+        lines_.push_back({level, std::string(text)});
+    });
+}
+
+LogCapture::~LogCapture() {
+    log_.removeSink(sink_);
+}
+
+bool LogCapture::contains(std::string_view fragment) const {
+    return count(fragment) > 0;
+}
 
 int LogCapture::count(std::string_view fragment) const {
     int n = 0;
@@ -36,7 +72,8 @@ RuntimeTestContext::~RuntimeTestContext() = default;
 
 void RuntimeTestContext::simulate(double seconds) {
     const double end = runtime_.time().unscaledTime + seconds;
-    while (runtime_.time().unscaledTime + 1e-9 < end) stepFrame();
+    while (runtime_.time().unscaledTime + 1e-9 < end)
+        stepFrame();
 }
 
 std::filesystem::path RuntimeTestContext::makeTempDir(const std::string& tag) {
@@ -46,6 +83,7 @@ std::filesystem::path RuntimeTestContext::makeTempDir(const std::string& tag) {
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
     std::filesystem::create_directories(dir, ec);
+    tempDirs().add(dir);
     return dir;
 }
 

@@ -63,7 +63,7 @@ class RuntimeTestContext {
     bool logged(std::string_view fragment) const { return log_.contains(fragment); }
     LogCapture& log() { return log_; }
 
-    /// A fresh empty folder under the system's temp folder, removed with the context.
+    /// A fresh empty folder under the system's temp folder, removed when the test program exits.
     static std::filesystem::path makeTempDir(const std::string& tag);
 
   private:
