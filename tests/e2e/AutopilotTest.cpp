@@ -126,10 +126,10 @@ struct LevelRun {
 LevelRun runLevel(int level) {
     LevelRun run;
     const auto dir = rc::test::RuntimeTestContext::makeTempDir("level" + std::to_string(level));
-    const std::string cmd = std::string(ROADCREW_BIN) + " --headless --quiet --autopilot --levels " +
-                            std::to_string(level) + " --data-dir " + (dir / "data").string() + " --trace " +
-                            (dir / "trace.jsonl").string() + " --trace-events flow,ui,button,activation >" +
-                            (dir / "out.txt").string() + " 2>&1";
+    const std::string cmd =
+        std::string(ROADCREW_BIN) + " --headless --quiet --autopilot --levels " + std::to_string(level) +
+        " --data-dir " + (dir / "data").string() + " --trace " + (dir / "trace.jsonl").string() +
+        " --trace-events flow,ui,button,activation,physics >" + (dir / "out.txt").string() + " 2>&1";
     run.exitCode = rc::test::runCommand(cmd);
     std::istringstream trace(readFile(dir / "trace.jsonl"));
     for (std::string line; std::getline(trace, line);) {
@@ -146,23 +146,24 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 struct LevelCase {
     int level;
-    const char* bar;         ///< the end of the path of the level's progress fill ("" when it has none)
-    int steps;               ///< at least this many fill values between empty and full
-    const char* lastWork;    ///< the end of the path of a button that must be pressed before completion
-    const char* result = ""; ///< the end of the path of an object the finished work shows ("" for none)
+    const char* bar;          ///< the end of the path of the level's progress fill ("" when it has none)
+    int steps;                ///< at least this many fill values between empty and full
+    const char* lastWork;     ///< the end of the path of a button that must be pressed before completion
+    const char* result = "";  ///< the end of the path of an object the finished work shows ("" for none)
+    const char* cleared = ""; ///< a part of the paths of bodies the work clears away before the completion
 };
 
 const LevelCase kLevels[] = {
-    {1, "DrillBar/Fill", 6, "DrillButton"},     // 12 strokes of the bit
-    {2, "MissionBar/Fill", 20, "BladeDown"},    // 50 stones under the roller drum
-    {3, "MissionBar/Fill", 20, ""},             // 50 ridges under the drag
-    {4, "MissionBar/Fill", 20, ""},             // 100 stones in the blade
-    {5, "", 0, "Raise", "TippedLoad/Tipped54"}, // one load, tipped over the spot, poured out onto it
-    {6, "MissionBar/Fill", 15, "Raise"},        // 54 pieces onto the bed
-    {7, "MissionBar/Fill", 20, ""},             // 50 boulders in the bucket
-    {8, "MissionBar/Fill", 3, ""},              // 4 stones into the crusher
-    {9, "MissionBar/Fill", 20, ""},             // 100 patches under the drum
-    {10, "MissionBar/Fill", 20, "SprayOn"},     // 50 dust patches under the spray
+    {1, "DrillBar/Fill", 6, "DrillButton"},             // 12 strokes of the bit
+    {2, "MissionBar/Fill", 20, "BladeDown"},            // 50 stones under the roller drum
+    {3, "MissionBar/Fill", 20, "", "", "FallenRocks/"}, // 50 ridges under the drag, 16 rocks before the blade
+    {4, "MissionBar/Fill", 20, ""},                     // 100 stones in the blade
+    {5, "", 0, "Raise", "TippedLoad/Tipped54"},         // one load, tipped over the spot, poured out onto it
+    {6, "MissionBar/Fill", 15, "Raise"},                // 54 pieces onto the bed
+    {7, "MissionBar/Fill", 20, ""},                     // 50 boulders in the bucket
+    {8, "MissionBar/Fill", 3, ""},                      // 4 stones into the crusher
+    {9, "MissionBar/Fill", 20, ""},                     // 100 patches under the drum
+    {10, "MissionBar/Fill", 20, "SprayOn"},             // 50 dust patches under the spray
 };
 
 // Names the case in test listings (gtest would print the struct's raw bytes).
@@ -183,6 +184,7 @@ TEST_P(LevelProgress, RisesWithTheWorkAndIsFullWhenTheLevelCompletes) {
     double fullAt = -1.0;
     std::set<std::string> otherBars;
     double resultAt = -1.0;
+    std::set<std::string> toClear, cleared; // bodies the work must clear away, those it did
     for (const nlohmann::json& j : run.lines) {
         const std::string kind = j.value("kind", ""), subject = j.value("subject", "");
         const double t = j.value("game", 0.0);
@@ -190,6 +192,11 @@ TEST_P(LevelProgress, RisesWithTheWorkAndIsFullWhenTheLevelCompletes) {
             j.value("detail", "") == "true")
             resultAt = t;
         if (kind == "button" && endsWith(subject, "Briefing/OkButton") && levelStart < 0) levelStart = t;
+        if (kind == "physics" && *c.cleared && subject.find(c.cleared) != std::string::npos) {
+            if (j.value("detail", "") == "added") toClear.insert(subject);
+            if (j.value("detail", "") == "removed" && completedAt < 0.0 && levelStart >= 0.0)
+                cleared.insert(subject);
+        }
         if (kind == "flow" && subject == "LevelComplete" && j.value("detail", "") == "first") {
             EXPECT_EQ(j.value("value", 0), c.level);
             completedAt = t;
@@ -211,6 +218,11 @@ TEST_P(LevelProgress, RisesWithTheWorkAndIsFullWhenTheLevelCompletes) {
     if (*c.lastWork) {
         EXPECT_GE(workAt, 0.0) << c.lastWork << " was never pressed";
         EXPECT_LT(workAt, completedAt);
+    }
+    if (*c.cleared) {
+        EXPECT_FALSE(toClear.empty()) << "no body under " << c.cleared;
+        for (const std::string& body : toClear)
+            EXPECT_TRUE(cleared.count(body)) << body << " was still there when the level completed";
     }
     if (*c.result) {
         // The finished work shows within the seconds before the completion panel.

@@ -238,6 +238,14 @@ TEST(MachinePieces, LevelThreeTheTruckWaitsForOkThenItsDragLevelsTheRidgesOfTheR
     LevelPlay play(3, "level3_trailer_truck.json");
     ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
     Object& truck = play.find("TrailerTruck");
+    // The fallen rocks: the first 8 lie on the road up, the other 8 on the road down.
+    auto rocksLeft = [&](int first, int last) {
+        int n = 0;
+        for (int i = first; i <= last; ++i)
+            n += play.ctx.scene().findObject("Rock" + std::to_string(i)) != nullptr;
+        return n;
+    };
+    ASSERT_EQ(rocksLeft(1, 16), 16);
     const float z0 = truck.transform().position().z;
     play.holdGas(true);
     play.ctx.simulate(1.0);
@@ -248,7 +256,23 @@ TEST(MachinePieces, LevelThreeTheTruckWaitsForOkThenItsDragLevelsTheRidgesOfTheR
     ASSERT_TRUE(play.playUntil([&] { return truck.transform().position().z > 158.0f; }, 40.0));
     EXPECT_EQ(play.control<crossPoint>("Drag").count, 50.0f)
         << "every ridge of the first road levelled by the drag";
+    EXPECT_EQ(rocksLeft(1, 8), 0) << "the blade in front swept the rocks off the road up";
+    EXPECT_EQ(rocksLeft(9, 16), 8) << "the other road's rocks still lie there";
     EXPECT_FALSE(play.completed());
+}
+
+TEST(MachinePieces, LevelThreeOnlyTheTrucksBladeSweepsTheRocksAway) {
+    // Without its blade the truck runs over the rocks and pushes them about, and
+    // every one stays on the road.
+    LevelPlay play(3, "level3_trailer_truck.json");
+    ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
+    play.find("Destroyer").setName("Blade");
+    Object& truck = play.find("TrailerTruck");
+    EXPECT_TRUE(play.tap("OK"));
+    play.holdGas(true);
+    ASSERT_TRUE(play.playUntil([&] { return truck.transform().position().z > 140.0f; }, 40.0));
+    for (int i = 1; i <= 8; ++i)
+        EXPECT_NE(play.ctx.scene().findObject("Rock" + std::to_string(i)), nullptr) << "Rock" << i;
 }
 
 TEST(MachinePieces, LevelFiveTheLoadIsTippedOnlyOverTheSpot) {
