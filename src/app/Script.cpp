@@ -40,7 +40,7 @@ constexpr Verb kVerbs[] = {
     {"axis", 2},         {"accel", 3},    {"pointer", 4},  {"pointer-cancel", 0}, {"key", 2},
     {"release-keys", 0}, {"gamepad", -1}, {"viewport", 2}, {"frame-time", 1},     {"background", 0},
     {"foreground", 0},   {"remember", 2}, {"position", 1}, {"expect-active", 1},  {"log", -1},
-    {"quit", 0},         {"end", 0},
+    {"steer", -1},       {"quit", 0},     {"end", 0},
 };
 
 /// Reads a whole, finite number within [min, max]; the reason when it is not one.
@@ -80,6 +80,15 @@ std::string checkArguments(ScriptCommand& c) {
         return c.numbers[0] > 0.0 ? "" : "frame time must be above 0";
     }
     if (c.verb == "viewport") return all(0, "viewport size", 0, 8192); // 0: a minimised window
+    if (c.verb == "steer") {
+        if (a.size() == 1 && a[0] == "off") return {};
+        if (a.size() != 5) return "steer off | steer <object> <x> <z> <left control> <right control>";
+        c.numbers.push_back(0.0);
+        if (std::string why = number(1, "steer x", -Script::kMaxCoordinate, Script::kMaxCoordinate);
+            !why.empty())
+            return why;
+        return number(2, "steer z", -Script::kMaxCoordinate, Script::kMaxCoordinate);
+    }
     if (c.verb == "pointer") {
         if (a[0] != "down" && a[0] != "move" && a[0] != "up") return "pointer down|move|up <id> <x> <y>";
         c.numbers.push_back(0.0);
@@ -342,6 +351,7 @@ bool Script::finished() const {
 void Script::update(Runtime& rt) {
     if (ended_) return;
     const double now = rt.time().unscaledTime;
+    if (steering_) steer(rt);
     // Releases of held controls that are due.
     for (auto it = holds_.begin(); it != holds_.end();) {
         if (now + 1e-9 >= it->until) {
@@ -448,8 +458,34 @@ void Script::tap(Runtime& rt, const Object& o, const std::string& what) {
     }
 }
 
+void Script::steer(Runtime& rt) {
+    // Seen from above: the signed angle from the object's heading to the point, positive to its right
+    // (the side a right turn brings the heading to).
+    Object* o = find(rt, steering_->object);
+    Object* left = find(rt, steering_->left);
+    Object* right = find(rt, steering_->right);
+    if (!o || !left || !right) return;
+    const glm::vec3 ahead = o->transform().forward();
+    const glm::vec3 to = glm::vec3(steering_->x, 0.0f, steering_->z) - o->transform().position();
+    const float cross = ahead.z * to.x - ahead.x * to.z, along = ahead.x * to.x + ahead.z * to.z;
+    const double degrees = std::atan2(cross, along) * 180.0 / 3.14159265358979323846;
+    const int side = degrees > kSteerDeadBand ? 1 : degrees < -kSteerDeadBand ? -1 : 0;
+    if (side == steering_->side) return;
+    setHeld(*left, side < 0);
+    setHeld(*right, side > 0);
+    steering_->side = side;
+}
+
+void Script::stopSteering(Runtime& rt) {
+    if (!steering_) return;
+    for (const std::string* name : {&steering_->left, &steering_->right})
+        if (Object* control = find(rt, *name)) setHeld(*control, false);
+    steering_.reset();
+}
+
 void Script::end(Runtime& rt) {
     // Everything the script holds lets go (without the click a finished `hold` gives), its axes return to 0.
+    stopSteering(rt);
     for (Hold& h : holds_)
         if (Object* o = h.object.get()) setHeld(*o, false);
     holds_.clear();
@@ -552,6 +588,14 @@ void Script::run(Runtime& rt, const ScriptCommand& c) {
             marks_[c.args[0]] = p;
         else if (rt.tracing())
             rt.emit("physics", o->path(), "position", eventVector(p));
+        return;
+    }
+    if (c.verb == "steer") {
+        stopSteering(rt);
+        if (c.args.size() == 5) {
+            steering_ = Steering{c.args[0], float(c.numbers[1]), float(c.numbers[2]), c.args[3], c.args[4]};
+            steer(rt);
+        }
         return;
     }
     if (c.verb == "axis") {

@@ -9,6 +9,7 @@
 ///     await 10 Canvas/LevelPanel                  (until the object is active, at most 10 s)
 ///     after 0 remember start Loader               (its world position, for a later await)
 ///     await 20 Loader moved > 5 from start        (until it is more than 5 m from there)
+///     after 0 steer Truck 12.6 40 Left Right       (from now on hold Left or Right towards that x, z)
 ///     after 30 end                                (let go of everything, end the run after this frame)
 ///     repeat 3 ... end                            (a block, 3 times over)
 ///
@@ -78,6 +79,7 @@ class Script {
     static constexpr double kMaxG = 16.0;         ///< `accel`: each axis within ±16 g
     static constexpr double kMaxCoordinate = 1e5; ///< pointer pixels, positions and distances (metres)
     static constexpr int kMaxPointer = 15;        ///< `pointer`: ids 0 to 15
+    static constexpr double kSteerDeadBand = 1.5; ///< `steer`: degrees either side of the point held straight
 
     /// Every command word, as docs/scripts.md lists them.
     static const std::vector<std::string>& commandWords();
@@ -108,6 +110,9 @@ class Script {
     bool runInput(Runtime& runtime, const ScriptCommand& c);
     void tap(Runtime& runtime, const Object& element, const std::string& what);
     void end(Runtime& runtime);
+    /// Holds the steering control towards the point of `steering_`, or neither when it lies ahead.
+    void steer(Runtime& runtime);
+    void stopSteering(Runtime& runtime);
     bool holds(Runtime& runtime, const ScriptCommand& c);
     std::string describe(const ScriptCommand& c) const;
     /// The object of a path, through the kept handles (see above).
@@ -122,6 +127,14 @@ class Script {
     std::map<std::string, Handle<Object>> found_;
     std::map<std::string, glm::vec3> marks_;
     std::optional<double> frameTime_;
+    /// A `steer` in force: checked once a frame, before the commands due.
+    struct Steering {
+        std::string object;
+        float x = 0.0f, z = 0.0f;
+        std::string left, right;
+        int side = 2; ///< the control held: -1 left, 1 right, 0 neither; 2 before the first check
+    };
+    std::optional<Steering> steering_;
     size_t searches_ = 0;
     bool ended_ = false;
 };

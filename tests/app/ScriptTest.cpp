@@ -237,6 +237,8 @@ TEST(ScriptParse, BadValuesAndTimesAreRefusedWithTheirLineAndReason) {
         {"after 0 hold Gas long", "line 1: hold seconds \"long\" is not a number"},
         {"after 0 axis steer full", "line 1: axis value \"full\" is not a number"},
         {"after 0 axis steer 2", "line 1: axis value 2 is out of range (-1 to 1)"},
+        {"after 0 steer Truck 1 2 Left", "line 1: steer off | steer <object> <x> <z>"},
+        {"after 0 steer Truck east 2 Left Right", "line 1: steer x \"east\" is not a number"},
         {"after 0 accel 0 x 0", "line 1: acceleration (g) \"x\" is not a number"},
         {"after 0 frame-time 0", "line 1: frame time must be above 0"},
         {"after 0 pointer down 1.5 10 10", "line 1: pointer id 1.5 is not a whole number"},
@@ -293,6 +295,49 @@ TEST_F(ScriptRun, EndLetsGoOfEverythingHeldAndEndsTheScriptAtItsMoment) {
     EXPECT_EQ(ctx.runtime().input().get("steer"), 0.0f);
     EXPECT_EQ(frames, 61) << "one second of frames, then the end";
     EXPECT_FALSE(ctx.logged("script: never"));
+    EXPECT_EQ(errors(), 0);
+}
+
+TEST_F(ScriptRun, SteerHoldsTheSideOfThePointUntilItLiesAheadAndOffLetsGo) {
+    // A toy machine: 6 m/s along its heading, which turns 60 degrees a second towards
+    // the side held; started facing +z, it is steered onto a point on either side
+    // or straight ahead, and passes within half a metre of it.
+    struct Case {
+        float x;
+        const char* first; ///< the control held at the start ("" for neither)
+    };
+    const Case cases[] = {{12.0f, "Right"}, {-12.0f, "Left"}, {0.0f, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        rc::Object& machine = ctx.scene().createObject("Machine");
+        rc::Object& left = ctx.scene().createObject("Left");
+        rc::Object& right = ctx.scene().createObject("Right");
+        auto* leftButton = left.addComponent<rc::Button>();
+        auto* rightButton = right.addComponent<rc::Button>();
+        script = Script();
+        load("after 0 steer Machine " + std::to_string(c.x) + " 30 Left Right\nafter 0.05 log started " +
+             std::to_string(c.x) + "\n" + "await 20 Machine z > 30\nafter 0 steer off\n");
+        float yaw = 0.0f, closest = 1e9f;
+        std::string firstHeld = "?";
+        play(20.0, [&] {
+            const float dt = float(ctx.time().deltaTime);
+            if (firstHeld == "?" && ctx.logged("script: started " + std::to_string(c.x)))
+                firstHeld = leftButton->pressed() ? "Left" : rightButton->pressed() ? "Right" : "";
+            yaw += 60.0f * dt * (float(rightButton->pressed()) - float(leftButton->pressed()));
+            machine.transform().setRotation(glm::quat(glm::radians(glm::vec3(0.0f, yaw, 0.0f))));
+            machine.transform().setPosition(machine.transform().position() +
+                                            machine.transform().forward() * 6.0f * dt);
+            const glm::vec3 p = machine.transform().position();
+            closest = std::min(closest, glm::length(glm::vec2(p.x - c.x, p.z - 30.0f)));
+        });
+        EXPECT_TRUE(script.finished());
+        EXPECT_EQ(firstHeld, c.first);
+        EXPECT_LT(closest, 0.5f);
+        EXPECT_FALSE(leftButton->pressed() || rightButton->pressed()) << "steer off lets go of both";
+        for (rc::Object* o : {&machine, &left, &right})
+            ctx.scene().destroy(*o);
+        ctx.stepFrame();
+    }
     EXPECT_EQ(errors(), 0);
 }
 
