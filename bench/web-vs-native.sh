@@ -5,7 +5,9 @@
 #     zones, timers and tweens, every frame timed) built natively (release) and
 #     for node (emscripten, bench build in build/web-bench), run RUNS times in
 #     turns on the same CORES (two: node compiles and collects on a thread of
-#     its own); prints each run's mean frame and physics part and the ratios;
+#     its own); prints each run's mean frame (from the first frame, so for the web
+#     build it includes the engine's warm-up, while code still runs in its baseline
+#     tier), its median frame (the frame once warm) and physics part, and the ratios;
 #  2. the game's headless autopilot over LEVELS (no drawing: game logic,
 #     physics, scene loads and the frame loop), release vs the web build under
 #     node, wall time per run, in turns.
@@ -33,19 +35,22 @@ ratio() { echo "scale=2; $1 / $2" | bc; }
 
 # 1. the peer workload
 field() { grep -oE " $2=[0-9.]+" "$1" | head -1 | cut -d= -f2; } # FILE KEY: the first KEY=value
-nf=() np=() wf=() wp=()
+nf=() np=() wf=() wp=() nm=() wm=()
 for i in $(seq "$runs"); do
   FRAMES=$frames taskset -c "$cores" build/release/bench/bench_peer_workload >"$work/pn$i"
   (cd build/web-bench/bench && FRAMES=$frames taskset -c "$cores" node --no-experimental-fetch \
     bench_peer_workload.js) >"$work/pw$i"
   nf+=("$(field "$work/pn$i" mean)") np+=("$(field "$work/pn$i" phys_part_us_mean)")
   wf+=("$(field "$work/pw$i" mean)") wp+=("$(field "$work/pw$i" phys_part_us_mean)")
+  nm+=("$(field "$work/pn$i" median)") wm+=("$(field "$work/pw$i" median)")
 done
 echo "peer workload, $frames frames, $runs runs each in turns on cores $cores"
 echo "native frame us: ${nf[*]}   physics us: ${np[*]}"
 echo "web    frame us: ${wf[*]}   physics us: ${wp[*]}"
+echo "native median frame us: ${nm[*]}   web: ${wm[*]}"
 echo "web / native: frame $(ratio "$(mean "${wf[@]}")" "$(mean "${nf[@]}")")" \
-  "physics $(ratio "$(mean "${wp[@]}")" "$(mean "${np[@]}")")"
+  "physics $(ratio "$(mean "${wp[@]}")" "$(mean "${np[@]}")")" \
+  "median frame $(ratio "$(mean "${wm[@]}")" "$(mean "${nm[@]}")")"
 
 # 2. the autopilot
 args=(--headless --autopilot --levels "$levels" --quiet)

@@ -55,6 +55,13 @@ add_library(PkgConfig::OPENAL INTERFACE IMPORTED)
 target_link_options(PkgConfig::OPENAL INTERFACE -lopenal)
 
 
+# The link's optimiser (binaryen) inlines every function that has one caller, whatever its size.
+# The browser's engine (V8) first runs a function as quickly compiled baseline code and swaps in
+# the optimised code only at its next call: a loop that runs once for the whole program (a
+# benchmark's main, the headless frame loop) would then run the frame it swallowed as baseline
+# code to the end. Only small functions are inlined into their one caller.
+add_link_options("SHELL:-sBINARYEN_EXTRA_PASSES=--one-caller-inline-max-function-size=100")
+
 # The program's content and fonts are packed into its own file system (cmake/WebApp.cmake).
 set(RC_PROGRAM_CONTENT_DIR /content)
 add_compile_definitions(RC_FONT_DIR="/fonts")
