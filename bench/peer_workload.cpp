@@ -9,8 +9,8 @@
 //
 // Environment (as the peer's): FRAMES (default 600), PARTS = all | physics | logic | none,
 // NOSLEEP=1 (boxes never sleep), NPROC / NTIMER / NTWEEN (defaults 1000 / 500 / 500); and
-// FRAME_LOG=file writes each frame's time and its physics part (µs) and its physics steps,
-// one frame a line.
+// FRAME_LOG=file writes one line a frame: its number, its time and its physics part (µs), its
+// physics steps and the boxes awake after it.
 //
 //   cmake --preset release && cmake --build --preset release --target bench_peer_workload
 //   taskset -c 3 build/release/bench/bench_peer_workload
@@ -280,11 +280,14 @@ int main() {
     std::vector<double> frameMicros;
     std::vector<double> physicsPerFrame;
     std::vector<int> stepsPerFrame;
+    std::vector<int> awakePerFrame;
     frameMicros.reserve(size_t(frames));
     physicsPerFrame.reserve(size_t(frames));
     double physicsMicros = 0.0;
     double maxPhysics = 0.0;
     double maxRest = 0.0;
+    const std::string frameLogPath = envString("FRAME_LOG", "");
+    const bool frameLog = !frameLogPath.empty();
     const Clock::time_point start = Clock::now();
     for (int f = 0; f < frames; ++f) {
         clock.frameMicros = 0.0;
@@ -295,17 +298,23 @@ int main() {
         frameMicros.push_back(us);
         physicsPerFrame.push_back(clock.frameMicros);
         stepsPerFrame.push_back(clock.steps - stepsBefore);
+        if (frameLog) {
+            int awake = 0;
+            for (rc::Rigidbody* b : boxes)
+                awake += b->isSleeping() ? 0 : 1;
+            awakePerFrame.push_back(awake);
+        }
         physicsMicros += clock.frameMicros;
         maxPhysics = std::max(maxPhysics, clock.frameMicros);
         maxRest = std::max(maxRest, us - clock.frameMicros);
     }
     const double wall = microsSince(start);
 
-    if (const std::string log = envString("FRAME_LOG", ""); !log.empty()) {
-        if (FILE* f = std::fopen(log.c_str(), "w")) {
+    if (frameLog) {
+        if (FILE* f = std::fopen(frameLogPath.c_str(), "w")) {
             for (size_t i = 0; i < frameMicros.size(); ++i)
-                std::fprintf(f, "%zu %.1f %.1f %d\n", i + 1, frameMicros[i], physicsPerFrame[i],
-                             stepsPerFrame[i]);
+                std::fprintf(f, "%zu %.1f %.1f %d %d\n", i + 1, frameMicros[i], physicsPerFrame[i],
+                             stepsPerFrame[i], awakePerFrame[i]);
             std::fclose(f);
         }
     }

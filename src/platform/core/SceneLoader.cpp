@@ -5,6 +5,7 @@
 #include "platform/core/JsonText.h"
 #include "platform/core/Log.h"
 #include "platform/core/Object.h"
+#include "platform/core/ParsedFiles.h"
 #include "platform/core/Scene.h"
 #include "platform/core/TypeBuilder.h"
 #include "platform/core/TypeRegistry.h"
@@ -21,15 +22,6 @@ namespace fs = std::filesystem;
 namespace rc {
 
 namespace {
-
-Status readFileText(const std::filesystem::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Status::failure("cannot open file");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return {};
-}
 
 Status parseJson(std::string_view text, json& out) {
     return parseJsonText(text, out);
@@ -56,8 +48,8 @@ const std::vector<std::string> kObjectKeys = {"name",     "id",       "tag",    
 
 class Loader final : public LoadContext {
   public:
-    Loader(const TypeRegistry& reg, std::filesystem::path contentDir, Scene& scene)
-        : reg_(reg), contentDir_(std::move(contentDir)), scene_(scene) {}
+    Loader(const TypeRegistry& reg, std::filesystem::path contentDir, Scene& scene, ParsedFiles& parsed)
+        : reg_(reg), contentDir_(std::move(contentDir)), scene_(scene), parsed_(parsed) {}
 
     Status loadTop(const json& doc, const std::string& file, Object& holder) {
         file_ = file;
@@ -252,20 +244,29 @@ class Loader final : public LoadContext {
         return {};
     }
 
-    /// A piece file, read and parsed at its first inclusion in this load.
+    /// A piece file, taken from the parsed files at its first inclusion in this load (read
+    /// again, parsed again only if it changed since an earlier load) and held to the end.
     Status piece(const std::string& file, const fs::path& where, const json*& out) {
         auto& slot = pieces_[file];
         if (!slot) {
             std::string text;
-            if (Status s = readFileText(where, text); !s)
+            std::shared_ptr<const json> doc;
+            if (Status s = readFileText(where, text); !s) {
+                pieces_.erase(file);
                 return fail("include", "\"" + file + "\": " + s.error);
-            auto doc = std::make_unique<json>();
-            if (Status s = parseJson(text, *doc); !s) return Status::failure(file + ": " + s.error);
-            if (!doc->is_object() || !doc->contains("object") || !(*doc)["object"].is_object())
+            }
+            if (Status s = parsed_.parse(where.string(), std::move(text), doc); !s) {
+                pieces_.erase(file);
+                return Status::failure(file + ": " + s.error);
+            }
+            const auto object = doc->find("object");
+            if (!doc->is_object() || object == doc->end() || !object->is_object()) {
+                pieces_.erase(file);
                 return Status::failure(file + ": a piece file must be {\"object\": {...}}");
+            }
             slot = std::move(doc);
         }
-        out = &(*slot)["object"];
+        out = &*slot->find("object");
         return {};
     }
 
@@ -465,27 +466,35 @@ class Loader final : public LoadContext {
     std::vector<std::string> includeStack_;
     std::map<std::string, RefTarget> ids_;
     std::vector<Deferred> deferred_;
-    std::map<std::string, std::unique_ptr<json>> pieces_; ///< parsed piece files of this load
+    ParsedFiles& parsed_;
+    std::map<std::string, std::shared_ptr<const json>> pieces_; ///< piece files of this load
 };
 
 } // namespace
 
-SceneLoader::SceneLoader(const TypeRegistry& registry, std::filesystem::path contentDir)
-    : registry_(registry), contentDir_(std::move(contentDir)) {}
+SceneLoader::SceneLoader(const TypeRegistry& registry, std::filesystem::path contentDir, ParsedFiles* parsed)
+    : registry_(registry), contentDir_(std::move(contentDir)), parsed_(parsed) {}
 
 Status SceneLoader::loadFile(const std::string& file, Scene& scene, Object& holder) {
-    std::string text;
     fs::path where;
     if (Status s = resolveContentPath(contentDir_, file, where); !s) return Status::failure(s.error);
+    ParsedFiles ownFiles;
+    ParsedFiles& files = parsed_ ? *parsed_ : ownFiles;
+    std::string text;
+    std::shared_ptr<const json> doc;
     if (Status s = readFileText(where, text); !s) return Status::failure(file + ": " + s.error);
-    return loadText(text, file, scene, holder);
+    if (Status s = files.parse(where.string(), std::move(text), doc); !s)
+        return Status::failure(file + ": " + s.error);
+    Loader loader(registry_, contentDir_, scene, files);
+    return loader.loadTop(*doc, file, holder);
 }
 
 Status SceneLoader::loadText(std::string_view text, const std::string& fileName, Scene& scene,
                              Object& holder) {
     json doc;
     if (Status s = parseJson(text, doc); !s) return Status::failure(fileName + ": " + s.error);
-    Loader loader(registry_, contentDir_, scene);
+    ParsedFiles ownFiles;
+    Loader loader(registry_, contentDir_, scene, parsed_ ? *parsed_ : ownFiles);
     return loader.loadTop(doc, fileName, holder);
 }
 

@@ -21,6 +21,10 @@
 /// error — syntax, unknown type or field, wrong value type, missing reference,
 /// include cycle — stops the load and is returned as "file: Object/Path: field: what".
 /// The loader never throws and never crashes on bad input.
+///
+/// Files are read at every load; with `parsed` (the scene manager's, kept between loads)
+/// a file whose bytes did not change since an earlier load is not parsed again. Without
+/// it each file is parsed once per load.
 #pragma once
 
 #include "platform/core/Result.h"
@@ -32,12 +36,14 @@
 namespace rc {
 
 class Object;
+class ParsedFiles;
 class Scene;
 class TypeRegistry;
 
 class SceneLoader {
   public:
-    SceneLoader(const TypeRegistry& registry, std::filesystem::path contentDir);
+    SceneLoader(const TypeRegistry& registry, std::filesystem::path contentDir,
+                ParsedFiles* parsed = nullptr);
 
     Status loadFile(const std::string& file, Scene& scene, Object& holder);
     Status loadText(std::string_view text, const std::string& fileName, Scene& scene, Object& holder);
@@ -50,6 +56,7 @@ class SceneLoader {
   private:
     const TypeRegistry& registry_;
     std::filesystem::path contentDir_;
+    ParsedFiles* parsed_ = nullptr;
 };
 
 } // namespace rc

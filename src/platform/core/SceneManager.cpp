@@ -140,7 +140,7 @@ void SceneManager::onFailure(int index, const std::string& error) {
 Status SceneManager::addContent(std::string_view text, const std::string& name) {
     Scene& scene = runtime_.scene();
     Object& holder = scene.createInactiveObject("__adding__");
-    SceneLoader loader(runtime_.types(), runtime_.settings().contentDir);
+    SceneLoader loader(runtime_.types(), runtime_.settings().contentDir, &parsed_);
     building_ = true;
     Status s = loader.loadText(text, name, scene, holder);
     building_ = false;
@@ -166,7 +166,7 @@ Status SceneManager::build(int index) {
     if (entry.build) {
         s = entry.build(scene, holder);
     } else {
-        SceneLoader loader(runtime_.types(), runtime_.settings().contentDir);
+        SceneLoader loader(runtime_.types(), runtime_.settings().contentDir, &parsed_);
         s = loader.loadFile(entry.file, scene, holder);
     }
     building_ = false;

@@ -22,11 +22,15 @@
 /// loop). `addContent` builds more objects from scene-file text into the live
 /// scene (the program's error notice).
 ///
+/// Files are read at every load but parsed again only when their bytes changed
+/// since an earlier load (ParsedFiles, kept for the manager's life).
+///
 /// Traces: category "scene", the scene's name as subject, the build position as
 /// value, and as detail "request" / "request-async" (asked for), "start" (its
 /// content begins to build), "loaded" (the new content is live) or "failed".
 #pragma once
 
+#include "platform/core/ParsedFiles.h"
 #include "platform/core/Result.h"
 
 #include <filesystem>
@@ -91,6 +95,8 @@ class SceneManager {
     int lastGoodIndex() const { return lastGood_; }
     /// Adds the roots of a scene-file text to the live scene; `name` stands for the file in errors.
     Status addContent(std::string_view text, const std::string& name);
+    /// The scene and piece files kept parsed between loads.
+    const ParsedFiles& parsedFiles() const { return parsed_; }
 
   private:
     Status build(int buildIndex);
@@ -108,6 +114,7 @@ class SceneManager {
     int lastGood_ = -1;
     std::set<int> returnedFrom_;
     FailureHandler failureHandler_;
+    ParsedFiles parsed_; ///< scene and piece files as last parsed, for the next loads
 };
 
 } // namespace rc

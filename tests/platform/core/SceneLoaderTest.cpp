@@ -1,4 +1,5 @@
 #include "platform/core/SceneLoader.h"
+#include "platform/core/SceneManager.h"
 #include "platform/core/TypeBuilder.h"
 
 #include "support/NestedScene.h"
@@ -346,4 +347,62 @@ TEST_F(LoaderFixture, NothingGoesLiveUntilTheSceneManagerActivatesIt) {
     EXPECT_TRUE(a->activeInHierarchy());
     EXPECT_TRUE(a->getComponent<Probe>()->created());
     EXPECT_EQ(a->getComponent<Probe>()->count, 4);
+}
+
+TEST_F(LoaderFixture, LoadsParseAFileAgainOnlyWhenItsBytesChanged) {
+    RuntimeSettings settings;
+    settings.contentDir = dir;
+    RuntimeTestContext game(settings);
+    game.runtime().types().add<Probe>("Probe");
+    SceneManager& scenes = game.runtime().scenes();
+    scenes.setBuildList({{"Scene", "scene.json", {}}});
+    const std::string scene = R"({"objects": [{"include": "piece.json", "name": "%"}]})";
+    const auto sceneNamed = [&](const std::string& name) {
+        std::string s = scene;
+        return s.replace(s.find('%'), 1, name);
+    };
+    const auto pieceCounting = [](int n) {
+        return R"({"object": {"name": "P", "components": [{"type": "Probe", "fields": {"count": )" +
+               std::to_string(n) + "}}]}}";
+    };
+    struct Step {
+        const char* what;
+        std::string sceneText; ///< empty: leave the file as it is
+        std::string pieceText; ///< empty: leave it; "-": remove it
+        bool loads;
+        const char* name;  ///< the root that is live afterwards
+        int count;         ///< its probe's count
+        size_t parses;     ///< parses so far
+        const char* error; ///< part of the load's error
+    };
+    const Step steps[] = {
+        {"first load", sceneNamed("Aa"), pieceCounting(1), true, "Aa", 1, 2, ""},
+        {"nothing changed", "", "", true, "Aa", 1, 2, ""},
+        {"piece edited in place, same size", "", pieceCounting(5), true, "Aa", 5, 3, ""},
+        {"scene edited", sceneNamed("Bb"), "", true, "Bb", 5, 4, ""},
+        {"piece broken", "", "{\"object\": ", false, "Bb", 5, 5, "piece.json"},
+        {"piece mended", "", pieceCounting(7), true, "Bb", 7, 6, ""},
+        {"mended piece again", "", "", true, "Bb", 7, 6, ""},
+        {"piece removed", "", "-", false, "Bb", 7, 6, "\"piece.json\": cannot open file"},
+        {"piece back as it was kept", "", pieceCounting(7), true, "Bb", 7, 6, ""},
+    };
+    for (const Step& step : steps) {
+        if (!step.sceneText.empty()) write("scene.json", step.sceneText);
+        if (step.pieceText == "-") {
+            std::filesystem::remove(dir / "piece.json");
+        } else if (!step.pieceText.empty()) {
+            write("piece.json", step.pieceText);
+        }
+        const Status s = scenes.loadNow(0);
+        EXPECT_EQ(bool(s), step.loads) << step.what << ": " << s.error;
+        if (!step.loads) {
+            EXPECT_NE(s.error.find(step.error), std::string::npos) << step.what << ": " << s.error;
+        }
+        game.stepFrames(1);
+        Object* root = game.scene().findByPath(step.name);
+        ASSERT_NE(root, nullptr) << step.what;
+        ASSERT_NE(root->getComponent<Probe>(), nullptr) << step.what;
+        EXPECT_EQ(root->getComponent<Probe>()->count, step.count) << step.what;
+        EXPECT_EQ(scenes.parsedFiles().parses(), step.parses) << step.what;
+    }
 }

@@ -167,6 +167,7 @@ void ContactTracker::dispatch() {
         }
     } else {
         next_.clear();
+        if (next_.capacity() < ops_.size()) next_.reserve(2 * ops_.size()); // room to gain pairs
         for (const Op& op : ops_) {
             switch (op.kind) {
             case Op::Enter:
@@ -187,6 +188,13 @@ void ContactTracker::dispatch() {
         }
         previous_.swap(next_);
         next_.clear();
+        if (next_.capacity() < previous_.size()) {
+            // The spare list gets room for as many records as the live one, written once
+            // now: a later change of pairs (a first trigger entry) then builds into memory
+            // already in use instead of taking fresh pages in the middle of a run.
+            next_.resize(previous_.capacity());
+            next_.clear();
+        }
     }
     found_.clear();
 
