@@ -45,6 +45,10 @@ void levelMission::UpdateMe(float value) {
     }
     if (rc::Image* bar = requiredRef(fillBar, *this, "fillBar")) bar->setFillAmount(value / 100.0f);
     if (rc::Text* label = requiredRef(percentage, *this, "percentage")) label->setText(percentText(value));
+    if (stagePercent > 0.0f && value >= stagePercent && !stageReached_) {
+        stageReached_ = true;
+        onStage.invoke();
+    }
 }
 
 void levelMission::describe(rc::TypeBuilder<levelMission>& t) {
@@ -57,5 +61,7 @@ void levelMission::describe(rc::TypeBuilder<levelMission>& t) {
     t.field("levelObjectsOn", &levelMission::levelObjectsOn);
     t.field("levelObjectsOff", &levelMission::levelObjectsOff);
     t.field("onLevelComplete", &levelMission::onLevelComplete);
+    t.field("stagePercent", &levelMission::stagePercent);
+    t.field("onStage", &levelMission::onStage);
     t.op("UpdateMe", &levelMission::UpdateMe);
 }

@@ -12,11 +12,15 @@
 // It never completes a level itself.
 // - `onLevelComplete`: the level's own events, run once by GameManager at the
 //   level's first completion (e.g. a tipped load pouring out onto the spot).
+// - `onStage`: the level's events for the start of its second phase, run once by
+//   the first `UpdateMe` at or above `stagePercent` (when that is above 0), after
+//   the bar shows the value (e.g. the crusher spilling what is to be picked up next).
 //
 // Scene contract (fields): "fillBar" (Image), "percentage" (Text), "healthBar"
 // (object, shown by machine controllers), "levelInstructionText" (Text),
 // "workingPalyer", "levelPos" (objects), "levelObjectsOn", "levelObjectsOff"
-// (arrays of objects), "onLevelComplete" (event list, optional). Bindable op:
+// (arrays of objects), "onLevelComplete", "onStage" (event lists, optional),
+// "stagePercent" (float, optional). Bindable op:
 // "UpdateMe" (float).
 #pragma once
 
@@ -47,6 +51,8 @@ class levelMission : public rc::Component {
     std::vector<rc::Handle<rc::Object>> levelObjectsOn;
     std::vector<rc::Handle<rc::Object>> levelObjectsOff;
     rc::EventList onLevelComplete;
+    float stagePercent = 0.0f;
+    rc::EventList onStage;
 
     void onFirstRun() override;
 
@@ -56,4 +62,7 @@ class levelMission : public rc::Component {
     static std::string percentText(float value);
 
     static void describe(rc::TypeBuilder<levelMission>& t);
+
+  private:
+    bool stageReached_ = false;
 };

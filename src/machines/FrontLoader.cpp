@@ -113,7 +113,8 @@ void FrontLoader::UnloadFront() {
 
 void FrontLoader::showProgress(float share) {
     // The bar shows a percentage: the share of the task done, not the raw count
-    // (four drops would otherwise fill it to 4%).
+    // (four drops would otherwise fill it to 4%); of the whole job where a level sets both tasks.
+    if (taskTotal > 0.0f) share = (static_cast<float>(count) + count1) / taskTotal;
     if (levelMission* mission = requiredRef(levelMission::instance, *this, "levelMission::instance"))
         mission->UpdateMe(share * 100.0f);
 }
@@ -162,6 +163,7 @@ void FrontLoader::describe(rc::TypeBuilder<FrontLoader>& t) {
     t.field("handAngleMax", &FrontLoader::handAngleMax);
     t.field("count1", &FrontLoader::count1);
     t.field("count", &FrontLoader::count);
+    t.field("taskTotal", &FrontLoader::taskTotal);
     t.field("silencerParticles", &FrontLoader::silencerParticles);
     t.op("LoadFront", &FrontLoader::LoadFront);
     t.op("UnloadFront", &FrontLoader::UnloadFront);

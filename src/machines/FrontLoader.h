@@ -17,13 +17,16 @@
 // - collect: each "Pick123" item touching the bucket is switched off and
 //   counted (`count1`, logged; the mission bar shows 4% an item); from the 25th
 //   on, each item completes the level.
+// A level that sets both tasks one after the other gives `taskTotal`, the drops
+// and items of the whole job: the bar then shows (drops + items) / taskTotal.
 // Completion is the routine `lvlComplete`: 0.1 s later the scene's GameManager
 // completes the level. Every physics step `silencerParticles` is shown exactly
 // while the nearest vehicle controller at or above the bucket has throttle.
 //
 // Scene contract (fields): "front", "hand", "objPos", "Loader" (with the
 // Rigidbody), "silencerParticles" (objects); "frontAngleMin", "handAngleMax"
-// (floats, degrees); "count1" (float), "count" (int). A trigger collider on the
+// (floats, degrees); "count1" (float), "count" (int); "taskTotal" (float,
+// optional, 0: each task on its own bar). A trigger collider on the
 // same object. Bindable ops: "LoadFront", "UnloadFront", "Normal".
 #pragma once
 
@@ -55,6 +58,7 @@ class FrontLoader : public rc::Component {
     float handAngleMax = 0.0f;
     float count1 = 0.0f;
     int count = 0;
+    float taskTotal = 0.0f;
     rc::Handle<rc::Object> silencerParticles;
 
     void fixedUpdate() override;

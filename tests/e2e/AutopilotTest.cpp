@@ -161,9 +161,9 @@ const LevelCase kLevels[] = {
     {5, "", 0, "Raise", "TippedLoad/Tipped54"},         // one load, tipped over the spot, poured out onto it
     {6, "MissionBar/Fill", 15, "Raise"},                // 54 pieces onto the bed
     {7, "MissionBar/Fill", 20, ""},                     // 50 boulders in the bucket
-    {8, "MissionBar/Fill", 3, ""},                      // 4 stones into the crusher
-    {9, "MissionBar/Fill", 20, ""},                     // 100 patches under the drum
-    {10, "MissionBar/Fill", 20, "SprayOn"},             // 50 dust patches under the spray
+    {8, "MissionBar/Fill", 20, ""},         // 3 stones into the crusher, then 25 lumps of its spill
+    {9, "MissionBar/Fill", 20, ""},         // 100 patches under the drum
+    {10, "MissionBar/Fill", 20, "SprayOn"}, // 50 dust patches under the spray
 };
 
 // Names the case in test listings (gtest would print the struct's raw bytes).

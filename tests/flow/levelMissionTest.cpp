@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <glm/gtc/quaternion.hpp>
 
 using flowtest::makeObject;
@@ -50,6 +52,42 @@ TEST(levelMission, UpdateMeShowsTheRoundedPercentageAndFillsTheBar) {
         scene.mission->UpdateMe(c.value);
         EXPECT_EQ(scene.label->text, c.text);
         EXPECT_FLOAT_EQ(scene.bar->fillAmount(), c.fill);
+    }
+}
+
+TEST(levelMission, TheStageEventsRunOnceAtTheFirstValueAtOrAboveTheirPercent) {
+    const struct {
+        float stagePercent;
+        std::vector<float> values;
+        int runs;  ///< how often the stage's events ran
+        int after; ///< the number of values shown when they first ran (0: never)
+    } cases[] = {
+        {10.0f, {3.6f, 7.1f, 10.7f, 14.3f, 100.0f}, 1, 3},
+        {10.0f, {3.6f, 10.0f}, 1, 2},
+        {10.0f, {3.6f, 7.1f}, 0, 0},
+        {0.0f, {50.0f, 100.0f}, 0, 0}, // a level without a second phase
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stagePercent << " after " << c.values.size());
+        MissionScene scene;
+        scene.mission->stagePercent = c.stagePercent;
+        int runs = 0, shown = 0, after = 0;
+        std::string labelAtRun;
+        scene.mission->onStage.addListener([&](float) {
+            if (++runs == 1) after = shown;
+            labelAtRun = scene.label->text;
+        });
+        scene.start();
+        for (float v : c.values) {
+            ++shown;
+            scene.mission->UpdateMe(v);
+        }
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(after, c.after);
+        if (c.after > 0) {
+            EXPECT_EQ(labelAtRun, levelMission::percentText(c.values[size_t(c.after - 1)]))
+                << "the bar shows the value before the stage starts";
+        }
     }
 }
 

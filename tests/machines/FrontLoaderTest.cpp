@@ -1,5 +1,7 @@
 #include "machines/FrontLoader.h"
 
+#include "flow/levelMission.h"
+
 #include "TaskStage.h"
 #include "platform/core/Runtime.h"
 #include "platform/physics/MeshCollider.h"
@@ -219,6 +221,30 @@ TEST(FrontLoader, TheTwentyFifthCollectedItemCompletesAndEachLaterOneAgain) {
     EXPECT_EQ(rig.fl->count, 0);
     EXPECT_TRUE(rig.fl->stone.empty());
     EXPECT_FALSE(rig.body.isFrozen());
+}
+
+TEST(FrontLoader, WithATaskTotalTheBarCountsDropsAndItemsTogetherAndTheItemsComplete) {
+    // Three stones carried to the drop point, then 25 items collected: 28 units of one bar.
+    BucketRig rig;
+    rig.fl->taskTotal = 28.0f;
+    rig.dropPoint();
+    for (int drop = 1; drop <= 3; ++drop) {
+        SCOPED_TRACE(drop);
+        rig.itemAtBucket(FrontLoader::kStoneTag);
+        rig.ctx.simulate(2.1);
+        rig.moveLoaderTo(6.0f);
+        EXPECT_EQ(rig.stage.shownPercent(), levelMission::percentText(100.0f * float(drop) / 28.0f));
+        rig.ctx.simulate(2.0);
+        rig.moveLoaderTo(0.0f);
+        rig.ctx.simulate(2.1);
+    }
+    for (int i = 1; i <= 25; ++i) {
+        rig.itemAtBucket(FrontLoader::kCollectTag);
+        EXPECT_EQ(rig.stage.shownPercent(), levelMission::percentText(100.0f * float(3 + i) / 28.0f)) << i;
+        rig.ctx.simulate(0.2);
+        EXPECT_EQ(rig.stage.completed(), i == 25) << i;
+    }
+    EXPECT_EQ(rig.stage.shownPercent(), "100%");
 }
 
 TEST(FrontLoader, AStoneNeverCountsAsAnItem) {
