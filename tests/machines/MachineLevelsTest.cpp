@@ -2,6 +2,7 @@
 // by a scripted player that uses the same controls a player has: the driving
 // input record of the vehicle, the level's on-screen buttons and axis buttons.
 #include "LevelStage.h"
+#include "flow/levelMission.h"
 #include "machines/FrontLoader.h"
 #include "machines/craneControls.h"
 #include "machines/crossPoint.h"
@@ -186,7 +187,7 @@ TEST(MachineLevels, ExcavatorLevelClearsBothRingsOfBouldersWithTheOnScreenContro
     EXPECT_EQ(machineProblems(stage), 0);
 }
 
-TEST(MachineLevels, FrontBucketLoaderLevelCarriesFourStonesToTheCrusher) {
+TEST(MachineLevels, FrontBucketLoaderLevelCarriesThreeStonesThenCollectsTheSpill) {
     LevelStage stage;
     rc::Status s = stage.load("pieces/machines/level8_front_bucket_loader.json");
     ASSERT_TRUE(s) << s.error;
@@ -200,7 +201,8 @@ TEST(MachineLevels, FrontBucketLoaderLevelCarriesFourStonesToTheCrusher) {
     // Stones lie in the lane to the crusher: the first is met driving forward, the
     // others by the bucket as the loader backs away from the crusher.
     auto picked = [&] { return !fl->stone.empty(); };
-    for (int drop = 1; drop <= 4; ++drop) {
+    Object& spill = stage.find("Spill");
+    for (int drop = 1; drop <= 3; ++drop) {
         SCOPED_TRACE(drop);
         if (!picked()) {
             ASSERT_TRUE(driveUntil(stage, *vehicle, 0.5f, picked, 20.0)) << "no pick-up, at z " << z();
@@ -212,6 +214,7 @@ TEST(MachineLevels, FrontBucketLoaderLevelCarriesFourStonesToTheCrusher) {
             stage, *vehicle, 0.6f, [&] { return fl->isDropped(); }, 20.0))
             << "no drop, at z " << z();
         EXPECT_EQ(fl->count, drop);
+        EXPECT_EQ(spill.activeSelf(), drop == 3) << "the crusher spills with the third stone in";
         stage.ctx.simulate(2.1); // the bucket tips; the stone falls into the crusher
         ASSERT_TRUE(driveUntil(
             stage, *vehicle, -0.6f, [&] { return z() < 24.0f; }, 10.0));
@@ -219,12 +222,21 @@ TEST(MachineLevels, FrontBucketLoaderLevelCarriesFourStonesToTheCrusher) {
         EXPECT_EQ(stone.parent(), nullptr);
         EXPECT_GT(stone.transform().position().z, 30.3f); // inside the crusher's walls, on the pile
         EXPECT_LT(stone.transform().position().y, 2.5f);
-        if (drop < 4) {
+        if (drop < 3) {
             ASSERT_TRUE(driveUntil(
                 stage, *vehicle, -1.0f, [&] { return picked() || z() < 1.0f; }, 30.0));
         }
     }
+    // Backing out down the middle of the lane, the lowered bucket picks up the lumps
+    // there (a third of the spill); the level waits for the rest.
+    EXPECT_EQ(fl->count1, 0.0f);
+    ASSERT_TRUE(driveUntil(
+        stage, *vehicle, -1.0f, [&] { return z() < 3.0f; }, 30.0));
     stage.ctx.simulate(0.2);
-    EXPECT_TRUE(stage.completed());
+    EXPECT_GE(fl->count1, 6.0f);
+    EXPECT_LT(fl->count1, 25.0f);
+    EXPECT_EQ(stage.find("Percent").getComponent<rc::Text>()->text,
+              levelMission::percentText(100.0f * (3.0f + fl->count1) / 28.0f));
+    EXPECT_FALSE(stage.completed());
     EXPECT_EQ(machineProblems(stage), 0);
 }
