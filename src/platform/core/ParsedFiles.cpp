@@ -1,21 +1,12 @@
 #include "platform/core/ParsedFiles.h"
 
+#include "platform/core/FileText.h"
 #include "platform/core/JsonText.h"
-
-#include <fstream>
 
 namespace rc {
 
 Status readFileText(const std::filesystem::path& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return Status::failure("cannot open file");
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size < 0) return Status::failure("cannot read file");
-    out.resize(size_t(size));
-    if (size > 0 && !in.read(out.data(), size)) return Status::failure("cannot read file");
-    return {};
+    return readWholeFile(path, out);
 }
 
 Status ParsedFiles::parse(const std::string& key, std::string&& text,

@@ -43,7 +43,7 @@ class ParsedFiles {
     size_t parses_ = 0;
 };
 
-/// Reads a whole file into `out`.
+/// Reads a whole file into `out` (readWholeFile, platform/core/FileText.h).
 Status readFileText(const std::filesystem::path& path, std::string& out);
 
 } // namespace rc

@@ -1,5 +1,6 @@
 #include "platform/render/FontAtlas.h"
 
+#include "platform/core/FileText.h"
 #include "platform/core/Log.h"
 
 #define STB_TRUETYPE_IMPLEMENTATION
@@ -15,8 +16,6 @@
 #endif
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <unordered_map>
 
 namespace rc {
@@ -35,13 +34,13 @@ FontAtlas::~FontAtlas() = default;
 
 bool FontAtlas::loadFace(int face, const std::filesystem::path& file) {
     if (face < 0 || face >= kFaces) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        logError("Font " + file.string() + " cannot be opened; its text is not drawn");
+    std::string bytes;
+    if (Status s = readWholeFile(file, bytes); !s) {
+        logError("Font " + file.string() + ": " + s.error + "; its text is not drawn");
         return false;
     }
     auto f = std::make_unique<Face>();
-    f->data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    f->data.assign(bytes.begin(), bytes.end());
     const int offset = stbtt_GetFontOffsetForIndex(f->data.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&f->info, f->data.data(), offset)) {
         logError("Font " + file.string() + " is not a TrueType font");
