@@ -6,6 +6,7 @@
 #include "flow/LevelFlowTypes.h"
 #include "flow/Preferences.h"
 #include "flow/ProgressBar.h"
+#include "machines/CollisionDetector.h"
 #include "machines/MachineTypesA.h"
 #include "machines/MachineTypesB.h"
 #include "machines/chainRoller.h"
@@ -421,6 +422,33 @@ TEST(MachinePieces, LevelTenSprayTheDustOfTheRoadUp) {
     ASSERT_TRUE(play.playUntil([&] { return truck.transform().position().z > 128.0f; }, 30.0));
     EXPECT_EQ(play.control<crossPoint>("Spray").count, 52.0f);
     EXPECT_FALSE(play.completed());
+}
+
+TEST(MachinePieces, LevelTenTheSiteGateSlidesOpenAsTheTruckComesUpToIt) {
+    // The gate across the foot of the road slides aside, off the road, when the
+    // sensor ahead of the truck reaches it, so the truck drives straight through;
+    // without the sensor's detector the closed gate stops it.
+    for (const bool detector : {true, false}) {
+        SCOPED_TRACE(detector ? "with the detector" : "without it");
+        LevelPlay play(10, "level10_water_tank.json");
+        ASSERT_TRUE(play.loadStatus) << play.loadStatus.error;
+        if (!detector) play.control<CollisionDetector>("GateSensor").setEnabled(false);
+        Object& truck = play.find("WaterTankTruck");
+        Object& gate = play.find("UpComing");
+        const float closedX = gate.transform().position().x;
+        EXPECT_NEAR(closedX, 0.0f, 0.01f) << "closed across the road";
+        play.holdGas(true);
+        const bool through = play.playUntil([&] { return truck.transform().position().z > 20.0f; }, 15.0);
+        EXPECT_EQ(through, detector);
+        const float gateRight = gate.transform().position().x + 4.3f; // its right edge
+        if (detector) {
+            EXPECT_LT(gateRight, -4.15f) << "clear of the road (its left kerb)";
+            EXPECT_NEAR(truck.transform().position().x, 0.0f, 0.3f) << "the truck kept its line";
+        } else {
+            EXPECT_EQ(gate.transform().position().x, closedX);
+            EXPECT_LT(truck.transform().position().z, 12.2f);
+        }
+    }
 }
 
 } // namespace
