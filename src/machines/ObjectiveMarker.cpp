@@ -13,48 +13,25 @@
 #include "platform/vehicle/VehicleController.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
 
 constexpr const char* kStopTags[] = {"StayAreaL1", "StayAreaL2", "StayAreaL3", "StayAreaL5"};
 
-/// Every active object under `o` (itself included) whose tag is one of `tags`.
-template <class Tags> void collect(rc::Object& o, const Tags& tags, std::vector<rc::Object*>& out) {
-    if (!o.activeSelf()) return;
+template <class Tags> bool hasTagOf(const rc::Object& o, const Tags& tags) {
     for (const auto& tag : tags)
-        if (o.tag() == tag) {
-            out.push_back(&o);
-            break;
-        }
-    for (const auto& child : o.children())
-        collect(*child, tags, out);
+        if (o.tag() == tag) return true;
+    return false;
 }
 
-template <class Tags> std::vector<rc::Object*> activeWithTags(const rc::Scene& scene, const Tags& tags) {
-    std::vector<rc::Object*> out;
-    for (const auto& root : scene.roots())
-        collect(*root, tags, out);
-    return out;
+/// The first of `kept` whose object is active in the hierarchy (a scene lookup's answer).
+template <class T> T* firstActive(const std::vector<rc::Handle<T>>& kept) {
+    for (const auto& h : kept)
+        if (T* c = h.get(); c && c->object().activeInHierarchy()) return c;
+    return nullptr;
 }
-
-rc::Object* nearest(const std::vector<rc::Object*>& candidates, const glm::vec3& from) {
-    rc::Object* best = nullptr;
-    float bestDistance = 0.0f;
-    for (rc::Object* o : candidates) {
-        const glm::vec3 d = o->transform().position() - from;
-        const float distance = glm::dot(d, d);
-        if (!best || distance < bestDistance) {
-            best = o;
-            bestDistance = distance;
-        }
-    }
-    return best;
-}
-
-} // namespace
-
-namespace {
 
 /// The rectangle of `rt` on a canvas of `size` units (its anchors laid out from the canvas down).
 glm::vec4 rectOnCanvas(const rc::RectTransform& rt, const glm::vec2& size) {
@@ -78,27 +55,70 @@ bool ObjectiveMarker::canvasSize(glm::vec2& size) const {
     return true;
 }
 
+void ObjectiveMarker::gather() {
+    const rc::Scene& sc = scene();
+    if (gathered_.done && gathered_.structureVersion == sc.structureVersion() &&
+        gathered_.workTags == workTags)
+        return;
+    Gathered g;
+    g.done = true;
+    g.structureVersion = sc.structureVersion();
+    g.workTags = workTags;
+    const std::string_view kinds[] = {frontLoader::kTrolleyTag, FrontLoader::kDropTag};
+    sc.walk([&](rc::Object& o) {
+        if (hasTagOf(o, kStopTags) || hasTagOf(o, kinds) || hasTagOf(o, workTags))
+            g.tagged.push_back(o.handle());
+        for (const auto& owned : o.components()) {
+            rc::Component* c = owned.get();
+            if (auto* l = dynamic_cast<frontLoader*>(c)) g.loaders.push_back(l->handleAs<frontLoader>());
+            if (auto* f = dynamic_cast<FrontLoader*>(c)) g.frontLoaders.push_back(f->handleAs<FrontLoader>());
+        }
+        for (const rc::Object* up = &o; up; up = up->parent())
+            if (up == &object()) return; // the marker's own pin and label
+        for (const auto& owned : o.components()) {
+            rc::Component* c = owned.get();
+            if (dynamic_cast<rc::Button*>(c) || dynamic_cast<rc::TouchButton*>(c))
+                g.controls.push_back(c->handleAs<rc::Component>());
+            if (auto* i = dynamic_cast<rc::Image*>(c)) g.pictures.push_back(i->handleAs<rc::Image>());
+        }
+    });
+    gathered_ = std::move(g);
+}
+
 void ObjectiveMarker::findObstacles() {
     obstacles_.clear();
     glm::vec2 size;
     if (!canvasSize(size)) return;
     const auto add = [&](const rc::Component& widget, bool small) {
-        const rc::Object& o = widget.object();
-        for (const rc::Object* up = &o; up; up = up->parent())
-            if (up == &object()) return; // the marker's own pin and label
-        const auto* rt = o.getComponent<rc::RectTransform>();
+        const auto* rt = widget.object().getComponent<rc::RectTransform>();
         if (!rt) return;
         const glm::vec4 r = rectOnCanvas(*rt, size);
         // Large pictures (panels, the mission text's band, fades) are not pushed past.
         if (small && (r.z > kObstacleShare.x * size.x || r.w > kObstacleShare.y * size.y)) return;
         obstacles_.push_back(r);
     };
-    for (const rc::Button* b : scene().findComponents<rc::Button>())
-        add(*b, false);
-    for (const rc::TouchButton* b : scene().findComponents<rc::TouchButton>())
-        add(*b, false);
-    for (const rc::Image* i : scene().findComponents<rc::Image>())
-        if (i->alpha() > 0.01f) add(*i, true);
+    for (const auto& h : gathered_.controls)
+        if (const rc::Component* c = h.get(); c && c->object().activeInHierarchy()) add(*c, false);
+    for (const auto& h : gathered_.pictures)
+        if (const rc::Image* i = h.get(); i && i->object().activeInHierarchy() && i->alpha() > 0.01f)
+            add(*i, true);
+}
+
+template <class Tags>
+rc::Object* ObjectiveMarker::nearestTagged(const Tags& tags, const glm::vec3& from) const {
+    rc::Object* best = nullptr;
+    float bestDistance = 0.0f;
+    for (const auto& h : gathered_.tagged) {
+        rc::Object* o = h.get();
+        if (!o || !o->activeInHierarchy() || !hasTagOf(*o, tags)) continue;
+        const glm::vec3 d = o->transform().position() - from;
+        const float distance = glm::dot(d, d);
+        if (!best || distance < bestDistance) {
+            best = o;
+            bestDistance = distance;
+        }
+    }
+    return best;
 }
 
 glm::vec2 ObjectiveMarker::clearOfControls(glm::vec2 at, const glm::vec2& half) const {
@@ -118,21 +138,21 @@ glm::vec2 ObjectiveMarker::clearOfControls(glm::vec2 at, const glm::vec2& half) 
 }
 
 void ObjectiveMarker::findObjective() {
+    gather();
     findObstacles();
     const rc::VehicleController* player = rc::VehicleController::activePlayer(scene());
     const glm::vec3 from = player ? player->transform().position() : glm::vec3(0.0f);
-    rc::Object* found = nearest(activeWithTags(scene(), kStopTags), from);
+    rc::Object* found = nearestTagged(kStopTags, from);
     if (!found) {
-        const frontLoader* loader = scene().findComponent<frontLoader>();
-        const FrontLoader* front = scene().findComponent<FrontLoader>();
+        const frontLoader* loader = firstActive(gathered_.loaders);
+        const FrontLoader* front = firstActive(gathered_.frontLoaders);
         if (loader && loader->load) {
-            found =
-                nearest(activeWithTags(scene(), std::vector<std::string>{frontLoader::kTrolleyTag}), from);
+            found = nearestTagged(std::array{frontLoader::kTrolleyTag}, from);
         } else if (front && front->isLoaded()) {
-            found = nearest(activeWithTags(scene(), std::vector<std::string>{FrontLoader::kDropTag}), from);
+            found = nearestTagged(std::array{FrontLoader::kDropTag}, from);
         }
     }
-    if (!found) found = nearest(activeWithTags(scene(), workTags), from);
+    if (!found) found = nearestTagged(workTags, from);
     objective_ = found ? found->handle() : rc::Handle<rc::Object>();
     hadObjective_ = found != nullptr;
 }

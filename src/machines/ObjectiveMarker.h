@@ -28,22 +28,32 @@
 // pill, a level's bar; not panels or bands wider than 40% or taller than half the
 // canvas), it moves up to just above it. Those rectangles are taken with each
 // scan, so a control that shows or hides is seen within `rescanSeconds`.
+//
+// What a scan looks at (the tagged objects, the loaders, the controls and
+// pictures, active or not) is gathered in one walk of the scene and kept as
+// weak handles; the walk is made again only when the scene's structure changed
+// (new objects, components or tags: a level loaded), so a scan costs what
+// there is to look at, not the whole scene.
 #pragma once
 
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 
 namespace rc {
+class Component;
 class Image;
 class Object;
 class Text;
 template <class T> class TypeBuilder;
 } // namespace rc
+class frontLoader;
+class FrontLoader;
 
 class ObjectiveMarker : public rc::Component {
   public:
@@ -71,6 +81,8 @@ class ObjectiveMarker : public rc::Component {
 
   private:
     void findObjective();
+    /// Gathers what the scans look at, when the scene's structure changed since the last time.
+    void gather();
     void place();
     /// The size of the marker's canvas in canvas units; false without a canvas.
     bool canvasSize(glm::vec2& size) const;
@@ -82,6 +94,21 @@ class ObjectiveMarker : public rc::Component {
     static constexpr glm::vec2 kObstacleShare{0.4f, 0.5f};
     void show(bool visible);
 
+    /// What the scans look at, in the scene's order (see the header comment).
+    struct Gathered {
+        bool done = false;
+        uint64_t structureVersion = 0;
+        std::vector<std::string> workTags;          ///< `workTags` when gathered
+        std::vector<rc::Handle<rc::Object>> tagged; ///< stop zones, trolleys, drop points, work items
+        std::vector<rc::Handle<frontLoader>> loaders;
+        std::vector<rc::Handle<FrontLoader>> frontLoaders;
+        std::vector<rc::Handle<rc::Component>> controls; ///< buttons and touch controls
+        std::vector<rc::Handle<rc::Image>> pictures;
+    };
+    /// The nearest of the gathered objects active now with a tag of `tags` (nullptr when none).
+    template <class Tags> rc::Object* nearestTagged(const Tags& tags, const glm::vec3& from) const;
+
+    Gathered gathered_;
     rc::Handle<rc::Object> objective_;
     std::vector<glm::vec4> obstacles_; ///< canvas rectangles of buttons, touch controls and small pictures
     float sinceScan_ = 1e9f;

@@ -146,3 +146,27 @@ TEST(ObjectiveMarker, AnEdgeArrowThatWouldLieOnAControlOrASmallPictureMovesUpAbo
         EXPECT_LT(rig.om->placed().y, 430.0f - 42.0f) << c.what;
     }
 }
+
+TEST(ObjectiveMarker, FindsAnObjectiveSwitchedOnLaterAndDropsOneWhoseTagChanged) {
+    MarkerRig rig;
+    rig.zone.setActive(false);
+    Object& phase = rig.scene.createInactiveObject("LaterPhase"); // a level's next step, off at first
+    Object& laterZone = makeObject(rig.scene, "StayArea", &phase);
+    laterZone.setTag("StayAreaL2");
+    laterZone.transform().setPosition({0.0f, 0.0f, 25.0f});
+    Object& stone = makeObject(rig.scene, "Stone");
+    stone.setTag("PickAble");
+    stone.transform().setPosition({2.0f, 0.0f, 8.0f});
+    rig.ctx.simulate(0.5);
+    EXPECT_EQ(rig.om->objective(), &stone) << "the later zone is still off";
+
+    phase.setActive(true);
+    rig.ctx.simulate(0.5);
+    EXPECT_EQ(rig.om->objective(), &laterZone) << "switched on: the stop zone comes first";
+
+    phase.setActive(false);
+    stone.setTag("Picked"); // what the front loader does to an item it carries
+    rig.ctx.simulate(0.5);
+    EXPECT_EQ(rig.om->objective(), nullptr);
+    EXPECT_FALSE(rig.marker.activeSelf());
+}

@@ -132,8 +132,14 @@ void Object::setParent(Object* newParent, bool keepWorldPose) {
     refreshActiveInHierarchy(newParent ? newParent->activeInHierarchy_ : true);
 }
 
+void Object::setTag(std::string tag) {
+    tag_ = std::move(tag);
+    scene_.structureChanged();
+}
+
 void Object::attach(std::shared_ptr<Component> component) {
     assert(component && !component->object_ && "Component attached twice");
+    scene_.structureChanged();
     component->object_ = this;
     component->runtime_ = &scene_.runtime();
     components_.push_back(component);

@@ -14,6 +14,7 @@ Scene::Scene(Runtime& runtime) : runtime_(runtime) {}
 Scene::~Scene() = default;
 
 Object& Scene::createObject(std::string name, Object* parent) {
+    structureChanged();
     auto obj = std::make_shared<Object>(*this, std::move(name));
     Object& ref = *obj;
     if (parent) {
@@ -28,6 +29,7 @@ Object& Scene::createObject(std::string name, Object* parent) {
 }
 
 Object& Scene::createInactiveObject(std::string name, Object* parent) {
+    structureChanged();
     auto obj = std::make_shared<Object>(*this, std::move(name));
     obj->activeSelf_ = false;
     Object& ref = *obj;

@@ -14,6 +14,7 @@
 
 #include "platform/core/Handle.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -89,6 +90,12 @@ class Scene {
         return out;
     }
 
+    /// Grows whenever an object is created, a component added or a tag set, so that a
+    /// component keeping what it found by walking the scene walks again only after this moved
+    /// (activation changes and destroys do not count: check those on what was kept).
+    uint64_t structureVersion() const { return structureVersion_; }
+    void structureChanged() { ++structureVersion_; }
+
     void walk(const std::function<void(Object&)>& visit) const;
     /// Like `walk`, visiting only the objects active in the hierarchy: an inactive object's
     /// subtree is skipped whole (everything under it is inactive too).
@@ -114,6 +121,7 @@ class Scene {
     Runtime& runtime_;
     std::string name_;
     int buildIndex_ = -1;
+    uint64_t structureVersion_ = 0;
     std::vector<std::shared_ptr<Object>> roots_;
     std::vector<std::weak_ptr<Object>> survivors_;
     std::vector<std::weak_ptr<Object>> pendingObjects_;

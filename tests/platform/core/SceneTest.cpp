@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace rc;
 using namespace rc::test;
 
@@ -143,4 +145,34 @@ TEST(Scene, LookupsOfActiveObjectsSkipInactiveSubtreesAndKeepHierarchyOrder) {
     off.setActive(true);
     EXPECT_EQ(scene.findWithTag("Stone"), (std::vector<Object*>{&deep, &b}));
     EXPECT_EQ(scene.findComponents<Recorder>(), (std::vector<Recorder*>{first, hidden, shown}));
+}
+
+TEST(Scene, StructureVersionMovesWithNewObjectsComponentsAndTagsOnly) {
+    Journal j; // outlives the runtime, whose teardown still reports
+    RuntimeTestContext ctx;
+    Scene& scene = ctx.scene();
+    Object& b = scene.createObject("B", &scene.createObject("A"));
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"an object created", [&] { scene.createObject("C", &b); }, true},
+        {"an inactive object created", [&] { scene.createInactiveObject("D"); }, true},
+        {"a component added", [&] { b.addComponent<Recorder>(j, "B"); }, true},
+        {"a tag set", [&] { b.setTag("Stone"); }, true},
+        {"an object switched off and on", [&] { b.setActive(false), b.setActive(true); }, false},
+        {"an object renamed and moved",
+         [&] {
+             b.setName("E"), b.transform().setPosition({1, 2, 3});
+         },
+         false},
+        {"an object destroyed", [&] { scene.destroy(b), ctx.stepFrame(); }, false},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = scene.structureVersion();
+        c.change();
+        EXPECT_EQ(scene.structureVersion() != before, c.moves) << c.what;
+    }
 }
