@@ -15,6 +15,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/InputRouter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/UiScaleSettings.h"
 #include "platform/ui/Widgets.h"
 #include "platform/vehicle/FollowCamera.h"
 #include "platform/vehicle/VehicleController.h"
@@ -84,8 +85,10 @@ void CameraDirector::resolve(rc::VehicleController& vehicle) {
         take(w, Kind::WaterTank, w->water.get());
     } else {
         rc::Object* focus = descendantNamed(m, "FrontDrum");
+        if (!focus) focus = descendantNamed(m, "Drag");
         machine_.focus = handleOf(focus ? focus : descendantNamed(m, "Trailer"));
     }
+    machine_.bounds = MachineBounds::of(m);
     rc::Object* cab = descendantNamed(m, "Cab");
     if (!cab) cab = descendantNamed(m, "Seat");
     if (cab) {
@@ -153,6 +156,16 @@ void CameraDirector::steer(rc::FollowCamera& follow) {
     follow.setWork(working_, machine_.focus);
     follow.setWorkFocus(machine_.focus);
     if (machine_.cab.get()) follow.setCab(machine_.cab, machine_.eye);
+    if (machine_.bounds.empty) {
+        follow.clearMachineBounds();
+    } else {
+        follow.setMachineBounds(machine_.bounds.min, machine_.bounds.max);
+    }
+    follow.setWorkFollowsReach(machine_.kind == Machine::Kind::Excavator);
+    if (const rc::Camera* lens = follow.object().getComponent<rc::Camera>()) {
+        const glm::ivec2 screen = rc::UiScaleSettings::of(runtime()).screen;
+        follow.setLens(lens->fieldOfView, screen.y > 0 ? float(screen.x) / float(screen.y) : 0.0f);
+    }
 
     const rc::InputAxes& in = runtime().input();
     float yaw = in.get(rc::InputRouter::kLookDragX) * dragDegreesPerPixel;

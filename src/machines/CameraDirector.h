@@ -14,9 +14,12 @@
 //     dumper truck       tipping body off its rest pose          the body
 //     excavator          an arm axis moved                       the bucket
 //     water tank         spraying                                the spray
-//     road roller, truck never (the work view frames the drum / the trailer)
+//     road roller, truck never (the work view frames the drum / the drag)
 //   A phase lasts `holdSeconds` past its last sign, so short pauses in the work
-//   do not swing the view back and forth. It also hands the rig the cab's eye
+//   do not swing the view back and forth. It hands the rig the machine's box
+//   (MachineBounds, measured once per machine) and the lens of the camera, so
+//   the work view frames a long machine from further off, and for the
+//   excavator has the view turn with the arm. It also hands the rig the cab's eye
 //   point (the front of the "Cab" object's box, a quarter up) and the free look:
 //   the empty-screen drag axes at `dragDegreesPerPixel`, and the right stick at
 //   `stickDegreesPerSecond` — except on the excavator, whose arm the stick works.
@@ -24,6 +27,7 @@
 //   is stored, and `viewLabel` shows the name of the view from `viewNames`.
 #pragma once
 
+#include "machines/MachineBounds.h"
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 
@@ -82,6 +86,7 @@ class CameraDirector : public rc::Component {
         Joint joint;
         rc::Handle<rc::Object> cab;
         glm::vec3 eye{0.0f};
+        MachineBounds bounds;
     };
 
     void resolve(rc::VehicleController& vehicle);

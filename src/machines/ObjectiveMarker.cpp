@@ -105,12 +105,14 @@ void ObjectiveMarker::findObstacles() {
 }
 
 template <class Tags>
-rc::Object* ObjectiveMarker::nearestTagged(const Tags& tags, const glm::vec3& from) const {
+rc::Object* ObjectiveMarker::nearestTagged(const Tags& tags, const glm::vec3& from,
+                                           const rc::Object* under) const {
     rc::Object* best = nullptr;
     float bestDistance = 0.0f;
     for (const auto& h : gathered_.tagged) {
         rc::Object* o = h.get();
         if (!o || !o->activeInHierarchy() || !hasTagOf(*o, tags)) continue;
+        if (under && bounds_.covers(*under, o->transform().position(), underMargin)) continue;
         const glm::vec3 d = o->transform().position() - from;
         const float distance = glm::dot(d, d);
         if (!best || distance < bestDistance) {
@@ -142,6 +144,10 @@ void ObjectiveMarker::findObjective() {
     findObstacles();
     const rc::VehicleController* player = rc::VehicleController::activePlayer(scene());
     const glm::vec3 from = player ? player->transform().position() : glm::vec3(0.0f);
+    if (player && machine_.get() != &player->object()) {
+        machine_ = player->object().handle();
+        bounds_ = MachineBounds::of(player->object());
+    }
     rc::Object* found = nearestTagged(kStopTags, from);
     if (!found) {
         const frontLoader* loader = firstActive(gathered_.loaders);
@@ -152,7 +158,7 @@ void ObjectiveMarker::findObjective() {
             found = nearestTagged(std::array{FrontLoader::kDropTag}, from);
         }
     }
-    if (!found) found = nearestTagged(workTags, from);
+    if (!found) found = nearestTagged(workTags, from, player ? &player->object() : nullptr);
     objective_ = found ? found->handle() : rc::Handle<rc::Object>();
     hadObjective_ = found != nullptr;
 }
@@ -254,4 +260,5 @@ void ObjectiveMarker::describe(rc::TypeBuilder<ObjectiveMarker>& t) {
     t.field("safeBottom", &ObjectiveMarker::safeBottom);
     t.field("safeSide", &ObjectiveMarker::safeSide);
     t.field("rescanSeconds", &ObjectiveMarker::rescanSeconds);
+    t.field("underMargin", &ObjectiveMarker::underMargin);
 }

@@ -9,7 +9,10 @@
 //   2. with a full load: the loader's dumper trolley ("DumperTrolly") or the
 //      front loader's drop point ("position1");
 //   3. else the nearest active work item (tags of `workTags`: the stones,
-//      patches and marks of the levels).
+//      patches and marks of the levels) that the machine does not stand over:
+//      one within its box (MachineBounds, `underMargin` metres round it) is
+//      being worked already (a ridge under the truck, a dust patch under the
+//      tank), so the marker shows the next one, or hides when none is left.
 // None: the marker hides. The distance is from the player machine, whole
 // metres followed by `unitText`.
 //
@@ -36,6 +39,7 @@
 // there is to look at, not the whole scene.
 #pragma once
 
+#include "machines/MachineBounds.h"
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 
@@ -68,6 +72,7 @@ class ObjectiveMarker : public rc::Component {
     float safeBottom = 250.0f; ///< canvas units
     float safeSide = 40.0f;    ///< canvas units
     float rescanSeconds = 0.25f;
+    float underMargin = 0.5f; ///< metres round the machine's box
 
     /// The objective shown now (nullptr when none).
     rc::Object* objective() const { return objective_.get(); }
@@ -106,9 +111,13 @@ class ObjectiveMarker : public rc::Component {
         std::vector<rc::Handle<rc::Image>> pictures;
     };
     /// The nearest of the gathered objects active now with a tag of `tags` (nullptr when none).
-    template <class Tags> rc::Object* nearestTagged(const Tags& tags, const glm::vec3& from) const;
+    template <class Tags>
+    rc::Object* nearestTagged(const Tags& tags, const glm::vec3& from,
+                              const rc::Object* under = nullptr) const;
 
     Gathered gathered_;
+    rc::Handle<rc::Object> machine_; ///< the player machine whose box `bounds_` is
+    MachineBounds bounds_;
     rc::Handle<rc::Object> objective_;
     std::vector<glm::vec4> obstacles_; ///< canvas rectangles of buttons, touch controls and small pictures
     float sinceScan_ = 1e9f;

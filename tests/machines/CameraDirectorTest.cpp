@@ -69,8 +69,9 @@ TEST(CameraDirector, TheWorkViewComesWithTheWorkPhaseAndGoesAfterIt) {
     const rc::Transform& cam = rig.cameraObject.transform();
     const glm::vec3 toSpray = glm::normalize(rig.spray.transform().position() - cam.position());
     EXPECT_GT(glm::dot(cam.forward(), toSpray), 0.9f);
-    EXPECT_GT(cam.position().z, rig.machine.transform().position().z)
-        << "over the machine, out towards the spray";
+    EXPECT_LT(cam.position().z, rig.spray.transform().position().z)
+        << "behind the spray bar, looking over it the way the machine drives";
+    EXPECT_GT(cam.forward().z, 0.5f) << "the way the machine drives";
 
     rig.tank->waterFlowStop();
     rig.ctx.simulate(1.0); // within the hold: a short pause in the work keeps the view

@@ -3,6 +3,7 @@
 #include "TaskStage.h"
 #include "platform/core/Runtime.h"
 #include "platform/render/Camera.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/ui/Widgets.h"
 
 #include <gtest/gtest.h>
@@ -169,4 +170,44 @@ TEST(ObjectiveMarker, FindsAnObjectiveSwitchedOnLaterAndDropsOneWhoseTagChanged)
     rig.ctx.simulate(0.5);
     EXPECT_EQ(rig.om->objective(), nullptr);
     EXPECT_FALSE(rig.marker.activeSelf());
+}
+
+TEST(ObjectiveMarker, PassesOverTheWorkItemsTheMachineStandsOnAndHidesWhenOnlyThoseAreLeft) {
+    // A 3 x 10 m machine at the origin facing +Z (a truck with its trailer): its box runs z -7..3.
+    struct Case {
+        const char* what;
+        glm::vec3 stone; ///< the stone near the machine
+        bool skipped;
+    };
+    const Case cases[] = {
+        {"under the cab", {0.5f, 0.0f, 1.5f}, true},
+        {"under the trailer, behind the middle", {-1.0f, 0.0f, -6.0f}, true},
+        {"just beyond the front, clear of the box", {0.0f, 0.0f, 4.5f}, false},
+        {"beside it, clear of the box", {3.0f, 0.0f, -2.0f}, false},
+    };
+    for (const Case& c : cases) {
+        MarkerRig rig;
+        rig.zone.setActive(false);
+        Object& machine = makeObject(rig.scene, "Truck");
+        machine.transform().setPosition({0.0f, 0.0f, 0.0f});
+        machinetest::makeFloatingBody(machine);
+        machinetest::makeVehicle(machine);
+        auto* body = makeObject(rig.scene, "Body", &machine).addComponent<rc::MeshRenderer>();
+        body->size = {3.0f, 2.0f, 10.0f};
+        body->center = {0.0f, 1.0f, -2.0f};
+        Object& near = makeObject(rig.scene, "Near");
+        Object& ahead = makeObject(rig.scene, "Ahead");
+        for (Object* s : {&near, &ahead})
+            s->setTag("RoadParts");
+        near.transform().setPosition(c.stone);
+        ahead.transform().setPosition({0.0f, 0.0f, 20.0f});
+        rig.ctx.simulate(0.5);
+        EXPECT_EQ(rig.om->objective(), c.skipped ? &ahead : &near) << c.what;
+        if (c.skipped) {
+            ahead.setActive(false); // the last one beyond the machine done: only the one under it is left
+            rig.ctx.simulate(0.5);
+            EXPECT_EQ(rig.om->objective(), nullptr) << c.what;
+            EXPECT_FALSE(rig.marker.activeSelf()) << c.what;
+        }
+    }
 }

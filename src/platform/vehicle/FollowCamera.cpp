@@ -7,6 +7,7 @@
 #include "platform/vehicle/detail/StaticProbe.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -142,29 +143,75 @@ FollowCamera::Pose FollowCamera::chasePose(const Transform& tt, float dt) {
     return p;
 }
 
+void FollowCamera::setMachineBounds(const glm::vec3& min, const glm::vec3& max) {
+    boundsMin_ = glm::min(min, max);
+    boundsMax_ = glm::max(min, max);
+    hasBounds_ = true;
+}
+
+void FollowCamera::setLens(float verticalFovDegrees, float aspect) {
+    if (verticalFovDegrees > 1.0f && verticalFovDegrees < 179.0f) fovDegrees_ = verticalFovDegrees;
+    if (aspect > 0.01f) aspect_ = aspect;
+}
+
 FollowCamera::Pose FollowCamera::workPose(const Transform& tt, float dt) {
     const Object* focus = focus_.get();
     const glm::vec3 machine = tt.position();
     const glm::vec3 flatForward(std::sin(yaw_), 0.0f, std::cos(yaw_));
     const glm::vec3 tool = focus ? focus->transform().position() : machine + flatForward * 3.0f;
-    // Frame the machine and its tool together: look between them, from the side of the line
-    // that runs from the machine out to the tool (an excavator's arm swings it round).
     const glm::vec3 reach(tool.x - machine.x, 0.0f, tool.z - machine.z);
-    const float reachLength = glm::length(reach);
-    const float heading = reachLength > 1.5f ? std::atan2(reach.x, reach.z) : yaw_;
-    const glm::vec3 point = glm::mix(machine, tool, 0.65f);
+    const float heading = followsReach_ && glm::length(reach) > 1.5f ? std::atan2(reach.x, reach.z) : yaw_;
+
+    // What is framed: the machine's box and a cube round the tool.
+    std::array<glm::vec3, 16> corners;
+    const glm::vec3 lo = hasBounds_ ? boundsMin_ : glm::vec3(0.0f);
+    const glm::vec3 hi = hasBounds_ ? boundsMax_ : glm::vec3(0.0f);
+    const glm::quat turn = tt.rotation();
+    for (int c = 0; c < 8; ++c) {
+        const glm::vec3 local(c & 1 ? hi.x : lo.x, c & 2 ? hi.y : lo.y, c & 4 ? hi.z : lo.z);
+        const glm::vec3 sign(c & 1 ? 1.0f : -1.0f, c & 2 ? 1.0f : -1.0f, c & 4 ? 1.0f : -1.0f);
+        corners[size_t(2 * c)] = machine + turn * local;
+        corners[size_t(2 * c + 1)] = tool + sign * workMargin;
+    }
+    glm::vec3 boxLo = corners.front(), boxHi = corners.front();
+    for (const glm::vec3& p : corners) {
+        boxLo = glm::min(boxLo, p);
+        boxHi = glm::max(boxHi, p);
+    }
+    const glm::vec3 point = (boxLo + boxHi) * 0.5f;
+
+    // Far enough along the view's axis that every corner lies within the framed share of the picture.
+    const float round = heading + kPi + radians(workSideDegrees);
+    const glm::vec3 out = glm::normalize(glm::vec3(std::sin(round) * workDistance, workHeight,
+                                                   std::cos(round) * workDistance)); // focus to camera
+    const glm::vec3 ahead = -out;
+    const glm::vec3 side = glm::normalize(glm::cross(ahead, glm::vec3(0.0f, 1.0f, 0.0f)));
+    const glm::vec3 up = glm::cross(side, ahead);
+    const float tanV = std::tan(radians(fovDegrees_) * 0.5f) * std::clamp(workFill, 0.1f, 1.0f);
+    const float tanH = tanV * aspect_;
+    float away = std::hypot(workDistance, workHeight);
+    for (const glm::vec3& p : corners) {
+        const glm::vec3 q = p - point;
+        const float depth = glm::dot(q, ahead);
+        away = std::max({away, std::abs(glm::dot(q, side)) / tanH - depth,
+                         std::abs(glm::dot(q, up)) / tanV - depth, 1.0f - depth});
+    }
+
     if (!focusPlaced_) {
         focusPoint_ = point;
         workYaw_ = heading;
+        workAway_ = away;
     } else {
-        focusPoint_ += (point - focusPoint_) * closeShare(positionDamping, dt);
+        const float share = closeShare(positionDamping, dt);
+        focusPoint_ += (point - focusPoint_) * share;
+        workAway_ += (away - workAway_) * share;
         workYaw_ = wrapPi(workYaw_ + wrapPi(heading - workYaw_) * closeShare(rotationDamping, dt));
     }
     focusPlaced_ = true;
-    const float round = workYaw_ + kPi + radians(workSideDegrees);
-    const float away = workDistance + 0.5f * reachLength;
-    const glm::vec3 arm =
-        glm::vec3(std::sin(round), 0.0f, std::cos(round)) * away + glm::vec3(0.0f, workHeight, 0.0f);
+    const float smoothRound = workYaw_ + kPi + radians(workSideDegrees);
+    const glm::vec3 arm = glm::normalize(glm::vec3(std::sin(smoothRound) * workDistance, workHeight,
+                                                   std::cos(smoothRound) * workDistance)) *
+                          workAway_;
     Pose p;
     p.position = keepClear(focusPoint_, focusPoint_ + turnArm(arm, look_));
     p.rotation = lookRotation(focusPoint_ - p.position);
@@ -251,6 +298,8 @@ void FollowCamera::describe(TypeBuilder<FollowCamera>& t) {
     t.field("workDistance", &FollowCamera::workDistance);
     t.field("workHeight", &FollowCamera::workHeight);
     t.field("workSideDegrees", &FollowCamera::workSideDegrees);
+    t.field("workMargin", &FollowCamera::workMargin);
+    t.field("workFill", &FollowCamera::workFill);
     t.field("cabPitchDegrees", &FollowCamera::cabPitchDegrees);
     t.field("clearance", &FollowCamera::clearance);
     t.field("blendSeconds", &FollowCamera::blendSeconds);

@@ -11,14 +11,21 @@
 ///   (`rotationDamping`, `positionDamping`, 1/s: the share of the gap closed
 ///   per second is 1 − e^(−damping)), so the motion is the same at any frame
 ///   rate. The first frame with a target, or after `snap()`, places it at once.
-/// - Work: frames the machine and its tool (the work focus, `setWork`) together:
-///   it looks at the point 65% of the way from the machine to the tool, from
-///   `workDistance` metres plus half the machine-to-tool reach away,
-///   `workHeight` metres above it and `workSideDegrees` round (to the right)
-///   from straight behind the line that runs from the machine out to the tool
-///   (the machine's heading when the tool is within 1.5 m). Point and heading
-///   follow with the chase dampings. Without a focus the point 3 m ahead of
-///   the machine is the tool.
+/// - Work: frames the machine and its tool (the work focus, `setWork`) together.
+///   What is framed is the machine's box (`setMachineBounds`, in the target's
+///   frame; without one, its origin) and a cube of `workMargin` metres round the
+///   tool (the work beside it: the sprayed road, the load tipped). The camera
+///   looks at the middle of all that from `workSideDegrees` round (to the
+///   right) from straight behind and as steeply down as `workHeight` over
+///   `workDistance`, from far enough that every corner fits within
+///   `workFill` of the picture's height and width (the lens of `setLens`), and
+///   at least `workDistance` (plus the height) away: a long machine is framed
+///   from further off than a short one, never from inside it. "Behind" is the
+///   machine's heading, or, with `setWorkFollowsReach` (an excavator's arm
+///   swinging the work round it), the line from the machine out to the tool
+///   when that is longer than 1.5 m. Middle, heading and distance follow with
+///   the chase dampings. Without a focus the point 3 m ahead of the machine is
+///   the tool.
 /// - Cab: at the eye point of the cab (`setCab`: an object and a point in its
 ///   frame; by default the target's descendant named "Cab", else "Seat", with
 ///   `kDefaultEye`), looking along the cab's forward axis and
@@ -72,6 +79,8 @@ class FollowCamera : public Component {
     float workDistance = 6.5f;     ///< work view: distance from the focus, m
     float workHeight = 3.0f;       ///< work view: height above the focus, m
     float workSideDegrees = 50.0f; ///< work view: round from behind, to the right
+    float workMargin = 1.5f;       ///< work view: framed round the tool, m
+    float workFill = 0.75f;        ///< work view: share of the picture's height and width the framing takes
     float cabPitchDegrees = 8.0f;  ///< cab view: looking down, degrees
     float clearance = 0.4f;        ///< kept from ground and walls, m
     float blendSeconds = 0.7f;     ///< a change of view, game seconds
@@ -95,6 +104,13 @@ class FollowCamera : public Component {
     bool working() const { return working_; }
     /// The focus of the work view, also outside the work phase (the player may choose the view).
     void setWorkFocus(Handle<Object> focus) { focus_ = std::move(focus); }
+    /// The box of the machine followed, in its own frame (metres), that the work view frames.
+    void setMachineBounds(const glm::vec3& min, const glm::vec3& max);
+    void clearMachineBounds() { hasBounds_ = false; }
+    /// Whether the work view turns with the line from the machine to its tool (see the header comment).
+    void setWorkFollowsReach(bool follows) { followsReach_ = follows; }
+    /// The lens of the camera drawn through: vertical field of view, degrees, and width / height.
+    void setLens(float verticalFovDegrees, float aspect);
     /// The cab view's eye: `eye` in the frame of `cab`.
     void setCab(Handle<Object> cab, const glm::vec3& eye);
     static constexpr glm::vec3 kDefaultEye{0.0f, 0.3f, 0.6f};
@@ -126,7 +142,14 @@ class FollowCamera : public Component {
     float yaw_ = 0.0f; ///< smoothed heading, radians
     glm::vec3 position_{0.0f};
     glm::vec3 focusPoint_{0.0f};
-    float workYaw_ = 0.0f; ///< smoothed heading of the work view, radians
+    float workYaw_ = 0.0f;  ///< smoothed heading of the work view, radians
+    float workAway_ = 0.0f; ///< smoothed distance of the work view, m
+    bool hasBounds_ = false;
+    glm::vec3 boundsMin_{0.0f};
+    glm::vec3 boundsMax_{0.0f};
+    bool followsReach_ = false;
+    float fovDegrees_ = 60.0f;
+    float aspect_ = 16.0f / 9.0f;
     bool focusPlaced_ = false;
 
     CameraView view_ = CameraView::Chase;

@@ -156,3 +156,71 @@ TEST(FollowCamera, ALookHeldEveryFrameStaysAndEasesBackOnceLetGo) {
     rig.ctx.simulate(4.0);
     EXPECT_LT(std::abs(rig.camera->lookOffset().x), 1.0f) << "let go: back behind the machine";
 }
+
+TEST(FollowCamera, TheWorkViewFramesTheWholeMachineAndItsToolByTheMachinesSize) {
+    struct Case {
+        const char* what;
+        glm::vec3 min, max; ///< the machine's box in its frame
+        glm::vec3 tool;     ///< in the machine's frame
+        float aspect;
+    };
+    const Case cases[] = {
+        {"a short loader, blade ahead",
+         {-1.2f, 0.0f, -2.0f},
+         {1.2f, 2.5f, 2.5f},
+         {0.0f, 0.3f, 3.0f},
+         16.0f / 9.0f},
+        {"a truck with its trailer and drag",
+         {-1.3f, -0.8f, -9.0f},
+         {1.3f, 3.0f, 3.4f},
+         {0.0f, -0.7f, -8.4f},
+         2340.0f / 1080.0f},
+        {"the same truck on a 4:3 screen",
+         {-1.3f, -0.8f, -9.0f},
+         {1.3f, 3.0f, 3.4f},
+         {0.0f, -0.7f, -8.4f},
+         4.0f / 3.0f},
+        {"a water tank, spray at the back",
+         {-1.3f, 0.0f, -3.2f},
+         {1.3f, 2.7f, 3.0f},
+         {0.0f, 0.7f, -3.1f},
+         1280.0f / 800.0f},
+    };
+    float shortAway = 0.0f;
+    for (const Case& c : cases) {
+        Rig rig(1.0 / 60.0);
+        rig.target->transform().setEulerAngles({0.0f, 30.0f, 0.0f});
+        Object& tool = rig.ctx.scene().createObject("Tool", rig.target);
+        tool.transform().setLocalPosition(c.tool);
+        rig.camera->setMachineBounds(c.min, c.max);
+        rig.camera->setLens(60.0f, c.aspect);
+        rig.camera->setWork(true, tool.handle());
+        rig.ctx.simulate(2.0);
+        ASSERT_EQ(rig.camera->shownView(), CameraView::Work) << c.what;
+
+        const Transform& me = rig.camera->object().transform();
+        const Transform& machine = rig.target->transform();
+        const float tanV = std::tan(glm::radians(30.0f));
+        const glm::vec3 local = glm::inverse(machine.rotation()) * (me.position() - machine.position());
+        EXPECT_FALSE(glm::all(glm::greaterThan(local, c.min)) && glm::all(glm::lessThan(local, c.max)))
+            << c.what << ": not inside the machine";
+        for (int k = 0; k < 9; ++k) { // the box's corners and the tool
+            const glm::vec3 corner = k == 8 ? c.tool
+                                            : glm::vec3(k & 1 ? c.max.x : c.min.x, k & 2 ? c.max.y : c.min.y,
+                                                        k & 4 ? c.max.z : c.min.z);
+            const glm::vec3 q = machine.position() + machine.rotation() * corner - me.position();
+            const float depth = glm::dot(q, me.forward());
+            ASSERT_GT(depth, 1.0f) << c.what << ": corner " << k << " in front of the camera";
+            EXPECT_LE(std::abs(glm::dot(q, me.up())) / depth, tanV)
+                << c.what << ": corner " << k << " in height";
+            EXPECT_LE(std::abs(glm::dot(q, me.right())) / depth, tanV * c.aspect)
+                << c.what << ": corner " << k << " in width";
+        }
+        const float away = glm::distance(me.position(), machine.position());
+        if (shortAway == 0.0f) {
+            shortAway = away;
+        } else {
+            EXPECT_GT(away, shortAway + 3.0f) << c.what << ": a longer machine from further off";
+        }
+    }
+}
