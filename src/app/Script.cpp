@@ -211,11 +211,18 @@ static bool answersTo(const Object& o, std::string_view path) {
 }
 
 Object* Script::find(Runtime& rt, const std::string& path) {
-    Handle<Object>& kept = found_[path];
-    if (Object* o = kept.get(); o && o->activeInHierarchy() && answersTo(*o, path)) return o;
+    Found& kept = found_[path];
+    Object* o = kept.object.get();
+    if (o && o->activeInHierarchy() && answersTo(*o, path)) return o;
+    // Inactive or not there (a panel not shown yet): searched again only once something a
+    // search sees has changed, since until then it would find just what it found last time.
+    const uint64_t shape = rt.scene().shapeVersion();
+    if (kept.searched && kept.shape == shape) return o;
     ++searches_;
-    Object* o = findPath(rt, path);
-    kept = o ? o->handle() : Handle<Object>();
+    o = findPath(rt, path);
+    kept.object = o ? o->handle() : Handle<Object>();
+    kept.shape = shape;
+    kept.searched = true;
     return o;
 }
 

@@ -23,7 +23,10 @@
 /// active object of that name, depth first, else the first of any), or a path
 /// from a name ("Hand/Stone4"). A name is looked up when first needed and then
 /// kept as a weak handle while its object lives and stays active, so waiting on
-/// a moving machine does not search the scene every frame.
+/// a moving machine does not search the scene every frame. A name whose object
+/// is inactive or missing (a panel not shown yet) is searched for again only
+/// after the scene's shape changed (Scene::shapeVersion), which gives the same
+/// answer as searching every frame.
 ///
 /// Commands run in the frame loop before the frame's tick, so they take effect
 /// in that frame. An `await` is tested once a frame; one that times out logs an
@@ -124,7 +127,13 @@ class Script {
     double awaitStarted_ = -1.0;
     std::vector<Hold> holds_;
     std::vector<std::string> axesSet_;
-    std::map<std::string, Handle<Object>> found_;
+    /// The object a path led to, and the scene's shape when it was last searched for.
+    struct Found {
+        Handle<Object> object;
+        uint64_t shape = 0;
+        bool searched = false;
+    };
+    std::map<std::string, Found> found_;
     std::map<std::string, glm::vec3> marks_;
     std::optional<double> frameTime_;
     /// A `steer` in force: checked once a frame, before the commands due.

@@ -394,3 +394,39 @@ TEST_F(ScriptRun, ANameIsSearchedForOnceWhileItsObjectLivesAndAgainWhenItIsGone)
     EXPECT_EQ(seen.back().searches, 3u);
     EXPECT_EQ(errors(), 2) << "both awaits time out";
 }
+
+TEST_F(ScriptRun, ANameWhoseObjectIsHiddenIsSearchedForAgainOnlyWhenTheSceneChanges) {
+    // Two panels of one name, both hidden (as each level keeps its own under an inactive root):
+    // the wait must notice whichever is shown first, on the frame it is shown.
+    rc::Object& first = ctx.scene().createInactiveObject("Level1");
+    rc::Object& second = ctx.scene().createInactiveObject("Level2");
+    ctx.scene().createObject("Panel", &first);
+    ctx.scene().createObject("Panel", &second);
+    load("await 5 Panel\nafter 0 log shown\n");
+    struct Seen {
+        int frame;
+        size_t searches;
+    };
+    std::vector<Seen> seen;
+    int frame = 0;
+    int shownAt = -1;
+    play(
+        5.0,
+        [&] {
+            ++frame;
+            if (frame == 20) ctx.scene().createObject("Unrelated"); // a change: one more search
+            if (frame == 40) second.setActive(true);
+        },
+        [&] {
+            seen.push_back({frame, script.searches()});
+            if (shownAt < 0 && ctx.logged("script: shown")) shownAt = frame;
+        });
+    ASSERT_GE(seen.size(), 40u);
+    EXPECT_EQ(seen[0].searches, 1u) << "searched in the first frame";
+    EXPECT_EQ(seen[18].searches, 1u) << "nothing changed: not searched again";
+    EXPECT_EQ(seen[19].searches, 2u) << "an object was made: searched once more";
+    EXPECT_EQ(seen[38].searches, 2u);
+    EXPECT_EQ(seen[39].searches, 3u);
+    EXPECT_EQ(shownAt, 40) << "the second panel is found on the frame it is shown";
+    EXPECT_EQ(errors(), 0);
+}

@@ -19,7 +19,8 @@ std::string Object::path() const {
 
 Object* Object::root() {
     Object* o = this;
-    while (o->parent_) o = o->parent_;
+    while (o->parent_)
+        o = o->parent_;
     return o;
 }
 
@@ -63,9 +64,15 @@ Object* Object::findInChildren(std::string_view name) const {
     return nullptr;
 }
 
+void Object::setName(std::string name) {
+    name_ = std::move(name);
+    scene_.reshaped();
+}
+
 void Object::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    scene_.reshaped();
     Runtime& rt = scene_.runtime();
     if (rt.tracing() && !rt.scenes().building()) rt.emit("activation", path(), active ? "true" : "false");
     refreshActiveInHierarchy(parent_ ? parent_->activeInHierarchy_ : true);
@@ -109,6 +116,7 @@ void Object::setParent(Object* newParent, bool keepWorldPose) {
     const glm::vec3 worldScale = transform_.lossyScale();
 
     std::shared_ptr<Object> self = shared_from_this();
+    scene_.reshaped();
     if (parent_) {
         assert(parent_->walking_ == 0 && "Children changed while being walked");
         std::erase(parent_->children_, self);
@@ -126,7 +134,8 @@ void Object::setParent(Object* newParent, bool keepWorldPose) {
         transform_.setRotation(worldRot);
         const glm::vec3 parentScale = newParent ? newParent->transform_.lossyScale() : glm::vec3(1.0f);
         glm::vec3 local = worldScale;
-        for (int i = 0; i < 3; ++i) local[i] = parentScale[i] != 0.0f ? worldScale[i] / parentScale[i] : 0.0f;
+        for (int i = 0; i < 3; ++i)
+            local[i] = parentScale[i] != 0.0f ? worldScale[i] / parentScale[i] : 0.0f;
         transform_.setLocalScale(local);
     }
     refreshActiveInHierarchy(newParent ? newParent->activeInHierarchy_ : true);
@@ -149,7 +158,8 @@ void Object::attach(std::shared_ptr<Component> component) {
 template <class F> static void sendContact(Object& o, F&& f) {
     if (!o.activeInHierarchy()) return;
     const auto comps = o.components();
-    for (auto& c : comps) f(*c);
+    for (auto& c : comps)
+        f(*c);
 }
 
 void Object::sendTriggerEnter(const Contact& contact) {
@@ -168,7 +178,8 @@ void Object::sendCollisionEnter(const Contact& contact) {
 void Object::forEachInSubtree(const std::function<void(Object&)>& visit) {
     visit(*this);
     ++walking_;
-    for (auto& ch : children_) ch->forEachInSubtree(visit);
+    for (auto& ch : children_)
+        ch->forEachInSubtree(visit);
     --walking_;
 }
 
@@ -183,7 +194,8 @@ void Object::forEachActiveInSubtree(const std::function<void(Object&)>& visit) {
 
 void Object::markDestroying() {
     destroying_ = true;
-    for (auto& ch : children_) ch->markDestroying();
+    for (auto& ch : children_)
+        ch->markDestroying();
 }
 
 } // namespace rc

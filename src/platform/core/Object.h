@@ -42,7 +42,7 @@ class Object : public std::enable_shared_from_this<Object> {
 
     // --- identity
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    void setName(std::string name);
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag);
     bool compareTag(std::string_view tag) const { return tag_ == tag; }

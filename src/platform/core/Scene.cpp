@@ -15,6 +15,7 @@ Scene::~Scene() = default;
 
 Object& Scene::createObject(std::string name, Object* parent) {
     structureChanged();
+    reshaped();
     auto obj = std::make_shared<Object>(*this, std::move(name));
     Object& ref = *obj;
     if (parent) {
@@ -30,6 +31,7 @@ Object& Scene::createObject(std::string name, Object* parent) {
 
 Object& Scene::createInactiveObject(std::string name, Object* parent) {
     structureChanged();
+    reshaped();
     auto obj = std::make_shared<Object>(*this, std::move(name));
     obj->activeSelf_ = false;
     Object& ref = *obj;
@@ -70,7 +72,8 @@ bool Scene::survivesLoads(const Object& root) const {
 
 void Scene::walk(const std::function<void(Object&)>& visit) const {
     const auto roots = roots_;
-    for (auto& r : roots) r->forEachInSubtree(visit);
+    for (auto& r : roots)
+        r->forEachInSubtree(visit);
 }
 
 void Scene::walkActive(const std::function<void(Object&)>& visit) const {
@@ -107,10 +110,14 @@ std::vector<Object*> Scene::findWithTag(std::string_view tag) const {
 }
 
 void Scene::removeRoot(Object& object) {
+    reshaped();
     std::erase_if(roots_, [&](const std::shared_ptr<Object>& r) { return r.get() == &object; });
 }
 
-void Scene::addRoot(std::shared_ptr<Object> object) { roots_.push_back(std::move(object)); }
+void Scene::addRoot(std::shared_ptr<Object> object) {
+    reshaped();
+    roots_.push_back(std::move(object));
+}
 
 void Scene::destroyNow(Object& object) {
     std::shared_ptr<Object> keep = object.shared_from_this();
@@ -125,6 +132,7 @@ void Scene::destroyNow(Object& object) {
 }
 
 void Scene::destroySubtree(Object& object) {
+    reshaped();
     // Children first, then this object's components. The children stay listed under
     // their parent until all of them are gone (one clear, not one search per child).
     const auto kids = object.children_;

@@ -95,6 +95,10 @@ class Scene {
     /// (activation changes and destroys do not count: check those on what was kept).
     uint64_t structureVersion() const { return structureVersion_; }
     void structureChanged() { ++structureVersion_; }
+    /// Counts every change of what a search by name or path sees: an object made, destroyed,
+    /// renamed or re-parented, or set active or inactive. Equal counts mean a search would find
+    /// the same objects as before, so its answer may be kept.
+    uint64_t shapeVersion() const { return shapeVersion_; }
 
     void walk(const std::function<void(Object&)>& visit) const;
     /// Like `walk`, visiting only the objects active in the hierarchy: an inactive object's
@@ -118,10 +122,13 @@ class Scene {
     void destroySubtree(Object& object);
     void destroyRoots(const std::vector<std::shared_ptr<Object>>& roots);
 
+    void reshaped() { ++shapeVersion_; }
+
     Runtime& runtime_;
     std::string name_;
     int buildIndex_ = -1;
     uint64_t structureVersion_ = 0;
+    uint64_t shapeVersion_ = 0;
     std::vector<std::shared_ptr<Object>> roots_;
     std::vector<std::weak_ptr<Object>> survivors_;
     std::vector<std::weak_ptr<Object>> pendingObjects_;
@@ -133,6 +140,10 @@ class Scene {
 #include "platform/core/Object.h"
 
 namespace rc {
-template <class T> T* Scene::getOf(const Object& o) { return o.getComponent<T>(); }
-template <class T> std::vector<T*> Scene::getAllOf(const Object& o) { return o.getComponents<T>(); }
+template <class T> T* Scene::getOf(const Object& o) {
+    return o.getComponent<T>();
+}
+template <class T> std::vector<T*> Scene::getAllOf(const Object& o) {
+    return o.getComponents<T>();
+}
 } // namespace rc

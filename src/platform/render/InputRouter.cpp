@@ -360,13 +360,42 @@ void InputRouter::clickPause() {
         }
 }
 
+namespace {
+
+/// Where each key-binding row writes: its input axis as an index into `axes` (-1: none). The
+/// table is fixed, so this is worked out once and the frame's sums live in plain arrays.
+struct BindingSlots {
+    std::vector<std::string> axes;
+    std::vector<int> axisOf;
+    int pauseRow = -1;
+};
+
+const BindingSlots& bindingSlots() {
+    static const BindingSlots slots = [] {
+        BindingSlots s;
+        s.axes = KeyBindings::axes();
+        for (const KeyBinding& b : KeyBindings::table()) {
+            const auto it = std::find(s.axes.begin(), s.axes.end(), b.axis);
+            s.axisOf.push_back(b.axis.empty() ? -1 : int(it - s.axes.begin()));
+            if (b.action == "Pause") s.pauseRow = int(s.axisOf.size()) - 1;
+        }
+        return s;
+    }();
+    return slots;
+}
+
+} // namespace
+
 void InputRouter::updateActions() {
     static constexpr float kHeld = 0.5f;
     const bool covered = overlay_ && overlay_->overlayTakesAllInput();
-    std::map<std::string, float> axes;
-    std::map<std::string, bool> held;
+    const BindingSlots& slots = bindingSlots();
+    const std::vector<KeyBinding>& table = KeyBindings::table();
+    axisSums_.assign(slots.axes.size(), 0.0f);
+    held_.assign(table.size(), 0);
     bool padPause = false;
-    for (auto& b : KeyBindings::table()) {
+    for (size_t row = 0; row < table.size(); ++row) {
+        const KeyBinding& b = table[row];
         float keyAmount = 0.0f, padAmount = 0.0f;
         for (Key k : b.keys)
             if (keys_[size_t(k)]) keyAmount = 1.0f;
@@ -374,9 +403,9 @@ void InputRouter::updateActions() {
             padAmount = std::max(padAmount, KeyBindings::amount(g, pad_));
         const float amount = covered ? 0.0f : std::max(keyAmount, padAmount);
         const bool latched = std::find(latched_.begin(), latched_.end(), b.action) != latched_.end();
-        held[b.action] = amount >= kHeld || latched;
-        if (b.action == "Pause") padPause = !covered && padAmount >= kHeld;
-        if (!b.axis.empty()) axes[b.axis] += b.value * amount;
+        held_[row] = amount >= kHeld || latched;
+        if (int(row) == slots.pauseRow) padPause = !covered && padAmount >= kHeld;
+        if (slots.axisOf[row] >= 0) axisSums_[size_t(slots.axisOf[row])] += b.value * amount;
     }
     // The gamepad's pause fires on its press edge, as keys do on key-down.
     if (padPause && !padPauseHeld_) clickPause();
@@ -399,17 +428,17 @@ void InputRouter::updateActions() {
               look * (KeyBindings::amount(G::DpadRight, pad_) - KeyBindings::amount(G::DpadLeft, pad_)));
     input.set(kPadDpadY,
               look * (KeyBindings::amount(G::DpadUp, pad_) - KeyBindings::amount(G::DpadDown, pad_)));
-    for (auto& [axis, sum] : axes) {
-        const float v = std::clamp(sum, -1.0f, 1.0f);
-        float& last = lastWritten_[axis];
-        if (v != 0.0f || last != 0.0f) input.set(axis, v);
-        last = v;
+    lastWritten_.resize(slots.axes.size(), 0.0f);
+    for (size_t i = 0; i < slots.axes.size(); ++i) {
+        const float v = std::clamp(axisSums_[i], -1.0f, 1.0f);
+        if (v != 0.0f || lastWritten_[i] != 0.0f) input.set(slots.axes[i], v);
+        lastWritten_[i] = v;
     }
     for (KeyHint* hint : ComponentRegistry<KeyHint>::of(runtime_).items()) {
         if (!hint->isActiveAndEnabled() || hint->keyBinding == "Pause" || hint->keyBinding == "Fullscreen")
             continue;
-        auto it = held.find(hint->keyBinding);
-        hint->setHeld(it != held.end() && it->second);
+        const KeyBinding* row = KeyBindings::find(hint->keyBinding);
+        hint->setHeld(row && held_[size_t(row - table.data())]);
     }
 }
 

@@ -191,7 +191,9 @@ class InputRouter final : public RuntimeSystem {
     std::vector<std::string> latched_; ///< actions pressed during this frame's events
     GamepadState pad_;
     bool padPauseHeld_ = false;
-    std::map<std::string, float> lastWritten_;
+    std::vector<float> lastWritten_; ///< per axis of the key bindings, as last written
+    std::vector<float> axisSums_;    ///< this frame's, per axis (kept: no allocation a frame)
+    std::vector<char> held_;         ///< this frame's, per key-binding row
     InputOverlay* overlay_ = nullptr;
     InputRecorder* recorder_ = nullptr;
     std::vector<int> overlayPointers_; ///< pointers the overlay took

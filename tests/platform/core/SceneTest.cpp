@@ -92,7 +92,8 @@ TEST(Scene, AFailedLoadKeepsTheCurrentSceneAndNamesTheProblem) {
     TwoScenes s; // outlives the runtime, whose teardown still reports
     RuntimeTestContext ctx;
     auto list = s.list();
-    list.push_back({"Broken", "", [](Scene&, Object&) { return Status::failure("broken.json: Root: field x: bad"); }});
+    list.push_back(
+        {"Broken", "", [](Scene&, Object&) { return Status::failure("broken.json: Root: field x: bad"); }});
     ctx.runtime().scenes().setBuildList(list);
     ASSERT_TRUE(ctx.runtime().scenes().loadNow(0));
     ctx.runtime().scenes().loadScene("Broken");
@@ -113,7 +114,8 @@ TEST(Scene, RoutinesAndTweensEndWithTheirScene) {
     ctx.runtime().tweens().localMove(*o, {5, 0, 0}, 3.0f);
     struct Looper : Component {
         Routine loop() {
-            for (;;) co_await NextFrame{};
+            for (;;)
+                co_await NextFrame{};
         }
     };
     auto* l = o->addComponent<Looper>();
@@ -174,5 +176,43 @@ TEST(Scene, StructureVersionMovesWithNewObjectsComponentsAndTagsOnly) {
         const uint64_t before = scene.structureVersion();
         c.change();
         EXPECT_EQ(scene.structureVersion() != before, c.moves) << c.what;
+    }
+}
+
+TEST(Scene, ItsShapeChangesWithWhatASearchByNameCanSeeAndOnlyThen) {
+    RuntimeTestContext ctx;
+    Scene& scene = ctx.scene();
+    Object& a = scene.createObject("A");
+    Object& b = scene.createObject("B", &a);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool reshapes;
+    };
+    const Case cases[] = {
+        {"made", [&] { scene.createObject("C"); }, true},
+        {"made inactive", [&] { scene.createInactiveObject("D", &a); }, true},
+        {"renamed", [&] { b.setName("B2"); }, true},
+        {"set inactive", [&] { b.setActive(false); }, true},
+        {"set inactive again", [&] { b.setActive(false); }, false},
+        {"set active", [&] { b.setActive(true); }, true},
+        {"re-parented", [&] { b.setParent(nullptr, true); }, true},
+        {"moved",
+         [&] {
+             b.transform().setPosition({1.0f, 2.0f, 3.0f});
+         },
+         false},
+        {"tagged", [&] { b.setTag("Player"); }, false},
+        {"destroyed (at the end of the frame)",
+         [&] {
+             scene.destroy(b);
+             ctx.stepFrame();
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        const uint64_t before = scene.shapeVersion();
+        c.change();
+        EXPECT_EQ(scene.shapeVersion() != before, c.reshapes) << c.what;
     }
 }
