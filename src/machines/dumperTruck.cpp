@@ -93,8 +93,15 @@ rc::Routine dumperTruck::delayLevel6() {
 }
 
 void dumperTruck::onTriggerEnter(const rc::Contact& contact) {
-    if (rc::Object* zone = vehiclelinks::stayAreaOf(contact, kStayAreaTag))
+    rc::Object* zone = vehiclelinks::stayAreaOf(contact, kStayAreaTag);
+    if (!zone) return;
+    if (onTipped.empty()) {
         vehiclelinks::finishAtStayArea(*zone, *this);
+        return;
+    }
+    zone->setActive(false);
+    vehiclelinks::setFrozen(&object(), true, *this, "(own body)");
+    onTipped.invoke();
 }
 
 void dumperTruck::describe(rc::TypeBuilder<dumperTruck>& t) {
@@ -113,6 +120,7 @@ void dumperTruck::describe(rc::TypeBuilder<dumperTruck>& t) {
     t.field("fracturedObjectL6", &dumperTruck::fracturedObjectL6);
     t.field("ObjectL6", &dumperTruck::ObjectL6);
     t.field("boxColliderOn", &dumperTruck::boxColliderOn);
+    t.field("onTipped", &dumperTruck::onTipped);
     t.op("DumperUp", &dumperTruck::DumperUp);
     t.op("DumperDown", &dumperTruck::DumperDown);
 }

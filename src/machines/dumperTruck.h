@@ -14,18 +14,23 @@
 // - `delayLevel6`: after 0.1 s the animation player on `unloadCamera` is enabled;
 //   5 s later each piece of `ObjectL6` in order gets a body of 0.5 kg (one that
 //   has a body keeps it), 0.1 s apart.
-// - trigger enter by an object named "StayArea" tagged "StayAreaL5": the zone is
-//   switched off, the truck's body frozen, the level completed.
+// - trigger enter by an object named "StayArea" tagged "StayAreaL5" (the raised
+//   body's sensor over the tipping spot): the zone is switched off and the truck's
+//   body frozen; then `onTipped` runs (the load pouring out onto the spot, which
+//   completes the level once it has landed), or, when it is empty, the level is
+//   completed at once.
 // Waits and tweens run in game time.
 //
 // Scene contract (fields): "followCamera", "unloadCamera" (with an
 // AnimationPlayer), "player" (with the VehicleController), "dumperControls",
 // "exhaust", "dumperTrailer", "dumperDoor", "fracturedObjectL4",
 // "fracturedObjectL6", "boxColliderOn" (objects), "Distance", "Height",
-// "trailerAngle", "trailerDoorAngle" (floats), "ObjectL6" (array of objects).
+// "trailerAngle", "trailerDoorAngle" (floats), "ObjectL6" (array of objects),
+// "onTipped" (event list, optional).
 // Bindable ops: "DumperUp", "DumperDown".
 #pragma once
 
+#include "platform/core/Binding.h"
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 
@@ -60,6 +65,7 @@ class dumperTruck : public rc::Component {
     std::vector<rc::Handle<rc::Object>> ObjectL6;
     rc::Handle<rc::Object> boxColliderOn;
     bool unloadingCam = false;
+    rc::EventList onTipped;
 
     void onFirstRun() override;
     void fixedUpdate() override;

@@ -65,15 +65,20 @@ void levelLoad::dropedableObjects() {
 }
 
 rc::Routine levelLoad::dropeddelay() {
+    // The list is read afresh after every wait: code may have changed it meanwhile.
     for (size_t i = 0; i < dumperObjects.size(); ++i) {
         co_await rc::WaitSeconds{delay};
         rc::Object* from = entry(dropObjects, i, "dropObjects");
         rc::Object* to = entry(dropedObjects, i, "dropedObjects");
-        if (!from || !to) continue;
-        runtime().tweens().move(*from, to->transform().position(), delay);
-        to->setActive(true);
-        from->setActive(false);
+        if (from && to) {
+            runtime().tweens().move(*from, to->transform().position(), delay);
+            to->setActive(true);
+            from->setActive(false);
+        }
+        const size_t total = dumperObjects.size();
+        onDropping.invoke(total > 0 ? 100.0f * float(i + 1) / float(total) : 100.0f);
     }
+    onDropped.invoke();
 }
 
 void levelLoad::describe(rc::TypeBuilder<levelLoad>& t) {
@@ -91,6 +96,8 @@ void levelLoad::describe(rc::TypeBuilder<levelLoad>& t) {
     t.field("dropObjects", &levelLoad::dropObjects);
     t.field("dropedObjects", &levelLoad::dropedObjects);
     t.field("delay", &levelLoad::delay);
+    t.field("onDropping", &levelLoad::onDropping);
+    t.field("onDropped", &levelLoad::onDropped);
     t.op("load1", &levelLoad::load1);
     t.op("load2", &levelLoad::load2);
     t.op("load3", &levelLoad::load3);

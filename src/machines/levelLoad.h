@@ -9,16 +9,20 @@
 // - `dropedableObjects()`: starts the routine `dropeddelay`: for each index i of
 //   `dumperObjects`, wait `delay` game seconds, start a move of `dropObjects[i]`
 //   to the world position of `dropedObjects[i]` over `delay` seconds (default
-//   easing), switch `dropedObjects[i]` on and `dropObjects[i]` off.
+//   easing), switch `dropedObjects[i]` on and `dropObjects[i]` off, then run
+//   `onDropping` with the share of the load dropped so far, in percent (each
+//   index counts, a skipped one too). After the last index `onDropped` runs once.
 // An index that `dropObjects` or `dropedObjects` do not have is skipped with a
 // logged error. `loadingRoadParts` and `dumperPosition` are scene data only.
 //
 // Scene contract (fields): "load1st" .. "load8th", "loadingRoadParts",
 // "dumperObjects", "dropObjects", "dropedObjects" (arrays of objects),
-// "dumperPosition" (object), "delay" (float, seconds). Bindable ops: "load1" ..
+// "dumperPosition" (object), "delay" (float, seconds), "onDropping",
+// "onDropped" (event lists, optional). Bindable ops: "load1" ..
 // "load8", "objectsOnOffindumper", "dropedableObjects".
 #pragma once
 
+#include "platform/core/Binding.h"
 #include "platform/core/Component.h"
 #include "platform/core/Handle.h"
 
@@ -49,6 +53,8 @@ class levelLoad : public rc::Component {
     ObjectList dropObjects;
     ObjectList dropedObjects;
     float delay = 0.0f;
+    rc::EventList onDropping;
+    rc::EventList onDropped;
 
     void onFirstRun() override;
 

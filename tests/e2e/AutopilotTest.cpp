@@ -146,7 +146,7 @@ bool endsWith(const std::string& s, const std::string& tail) {
 
 struct LevelCase {
     int level;
-    const char* bar;          ///< the end of the path of the level's progress fill ("" when it has none)
+    const char* bar;          ///< the end of the path of the level's progress fill
     int steps;                ///< at least this many fill values between empty and full
     const char* lastWork;     ///< the end of the path of a button that must be pressed before completion
     const char* result = "";  ///< the end of the path of an object the finished work shows ("" for none)
@@ -158,9 +158,9 @@ const LevelCase kLevels[] = {
     {2, "MissionBar/Fill", 20, "BladeDown"},            // 50 stones under the roller drum
     {3, "MissionBar/Fill", 20, "", "", "FallenRocks/"}, // 50 ridges under the drag, 16 rocks before the blade
     {4, "MissionBar/Fill", 20, ""},                     // 100 stones in the blade
-    {5, "", 0, "Raise", "TippedLoad/Tipped54"},         // one load, tipped over the spot, poured out onto it
-    {6, "MissionBar/Fill", 15, "Raise"},                // 54 pieces onto the bed
-    {7, "MissionBar/Fill", 20, ""},                     // 50 boulders in the bucket
+    {5, "MissionBar/Fill", 20, "Raise", "TippedLoad/Tipped54"}, // 54 pieces of the load poured onto the spot
+    {6, "MissionBar/Fill", 15, "Raise"},                        // 54 pieces onto the bed
+    {7, "MissionBar/Fill", 20, ""},                             // 50 boulders in the bucket
     {8, "MissionBar/Fill", 20, ""},         // 3 stones into the crusher, then 25 lumps of its spill
     {9, "MissionBar/Fill", 20, ""},         // 100 patches under the drum
     {10, "MissionBar/Fill", 20, "SprayOn"}, // 50 dust patches under the spray
@@ -206,7 +206,7 @@ TEST_P(LevelProgress, RisesWithTheWorkAndIsFullWhenTheLevelCompletes) {
         if ((completedAt >= 0.0 && j.value("frame", 0) > completedFrame) || levelStart < 0.0) continue;
         if (kind == "button" && *c.lastWork && endsWith(subject, c.lastWork)) workAt = t;
         if (kind != "ui" || j.value("detail", "") != "fill" || !endsWith(subject, "Bar/Fill")) continue;
-        if (*c.bar && endsWith(subject, c.bar)) {
+        if (endsWith(subject, c.bar)) {
             fills.push_back(j.value("value", 0.0));
             if (fills.back() >= 0.99 && fullAt < 0.0) fullAt = t;
         } else if (j.value("value", 0.0) > 0.0) {
@@ -225,14 +225,9 @@ TEST_P(LevelProgress, RisesWithTheWorkAndIsFullWhenTheLevelCompletes) {
             EXPECT_TRUE(cleared.count(body)) << body << " was still there when the level completed";
     }
     if (*c.result) {
-        // The finished work shows within the seconds before the completion panel.
-        EXPECT_GE(resultAt, completedAt) << c.result << " never showed after the completion";
-        EXPECT_LT(resultAt, completedAt + 4.0);
-    }
-    if (!*c.bar) {
-        // A single task unit: the completion follows the work button within its motion (the body's raise).
-        EXPECT_LT(completedAt - workAt, 3.0);
-        return;
+        // The finished work shows by the completion panel (the level's last piece of work).
+        EXPECT_GE(resultAt, workAt) << c.result << " never showed after the work";
+        EXPECT_LE(resultAt, completedAt) << c.result << " showed only after the completion";
     }
     // Rising, never falling, through many values between empty and full, then full at the completion.
     int between = 0;

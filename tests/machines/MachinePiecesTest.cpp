@@ -29,7 +29,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
+#include <vector>
 
 using rc::Object;
 using rc::test::RuntimeTestContext;
@@ -314,8 +317,24 @@ TEST(MachinePieces, LevelFiveTheLoadIsTippedOnlyOverTheSpot) {
     play.ctx.simulate(2.0);
     EXPECT_NEAR(at().x, 12.6f, 1.5f) << "on the road down";
     EXPECT_FALSE(play.completed()) << "standing at the spot is not tipping";
+    EXPECT_FALSE(play.find("MissionBar").activeSelf());
     EXPECT_TRUE(play.tap("Raise"));
-    EXPECT_TRUE(play.playUntil([&] { return play.completed(); }, 3.0)) << "tipped over the spot";
+    // Raised over the spot, the load pours out onto it piece by piece: the bar
+    // shows and rises with each piece; the level completes when the last has landed.
+    ASSERT_TRUE(play.playUntil([&] { return play.find("MissionBar").activeSelf(); }, 3.0)) << "never tipped";
+    const rc::Image& fill = *play.find("MissionBar").children().front()->getComponent<rc::Image>();
+    std::vector<float> fills;
+    ASSERT_TRUE(play.playUntil(
+        [&] {
+            if (fills.empty() || fill.fillAmount() != fills.back()) fills.push_back(fill.fillAmount());
+            return play.completed();
+        },
+        6.0))
+        << "the load never landed";
+    EXPECT_GE(fills.size(), 20u);
+    EXPECT_TRUE(std::is_sorted(fills.begin(), fills.end()));
+    EXPECT_NEAR(fills.back(), 1.0f, 1e-4f);
+    EXPECT_TRUE(play.find("Tipped54").activeSelf()) << "the heap lies on the spot";
 }
 
 // Tipped where it starts, the load lands on the lane and counts nothing; backed

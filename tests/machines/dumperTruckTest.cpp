@@ -273,6 +273,24 @@ TEST_P(dumperTruckZone, DrivingIntoTheStopZoneCompletesOnlyByNameAndTag) {
     }
 }
 
+// With tipping events set, reaching the spot starts them (the load pouring out,
+// which completes the level when it has landed) instead of completing at once.
+TEST(dumperTruck, ReachingTheSpotWithTippingEventsRunsThemOnceAndHoldsTheTruck) {
+    DumperRig rig(5);
+    Object& zone = machinetest::makeBoxAt(rig.scene, "StayArea", dumperTruck::kStayAreaTag,
+                                          {0.0f, 1.0f, 12.0f}, {6.0f, 2.0f, 2.0f}, true);
+    int tipped = 0;
+    rig.dt->onTipped.addListener([&](float) { ++tipped; });
+    drivetest::vehicleOf(rig.truck).input().throttle = 1.0f;
+    ASSERT_TRUE(
+        rig.ctx.runUntil([&] { return tipped > 0 || rig.truck.transform().position().z > 12.0f; }, 8.0));
+    rig.ctx.simulate(1.0);
+    EXPECT_EQ(tipped, 1);
+    EXPECT_FALSE(rig.stage.completed()) << "the events complete the level, not the zone";
+    EXPECT_FALSE(zone.activeSelf());
+    EXPECT_TRUE(drivetest::bodyOf(rig.truck).isFrozen());
+}
+
 INSTANTIATE_TEST_SUITE_P(Zones, dumperTruckZone,
                          ::testing::Values(ZoneCase{"StayArea", "StayAreaL5", true},
                                            ZoneCase{"StayArea", "StayAreaL3", false},

@@ -120,3 +120,29 @@ TEST(levelLoad, DroppingWithAnEmptyDumperEndsAtOnce) {
     rig.sets->dropedableObjects();
     EXPECT_EQ(rig.ctx.runtime().routines().liveCount(), before);
 }
+
+TEST(levelLoad, DroppingReportsTheShareDroppedAfterEachPieceAndItsEndOnce) {
+    SetsRig rig;
+    auto dumper = rig.objects("Dumper", 4, 0.0f, true);
+    auto drops = rig.objects("Drop", 4, 1.0f, true);
+    auto targets = rig.objects("Dropped", 3, -4.0f); // the fourth is missing: skipped, still counted
+    rig.sets->dumperObjects = SetsRig::handles(dumper);
+    rig.sets->dropObjects = SetsRig::handles(drops);
+    rig.sets->dropedObjects = SetsRig::handles(targets);
+    rig.sets->delay = 0.5f;
+    std::vector<float> shares;
+    std::vector<size_t> sharesAtEnd;
+    rig.sets->onDropping.addListener([&](float v) { shares.push_back(v); });
+    rig.sets->onDropped.addListener([&](float) { sharesAtEnd.push_back(shares.size()); });
+    rig.ctx.stepFrame();
+    rig.sets->dropedableObjects();
+    rig.ctx.simulate(1.1);
+    EXPECT_EQ(shares, (std::vector<float>{25.0f, 50.0f}));
+    EXPECT_TRUE(sharesAtEnd.empty());
+    rig.ctx.simulate(1.0);
+    EXPECT_EQ(shares, (std::vector<float>{25.0f, 50.0f, 75.0f, 100.0f}));
+    EXPECT_EQ(sharesAtEnd, std::vector<size_t>{4});
+    EXPECT_TRUE(rig.ctx.logged("\"dropedObjects\" has no entry 3"));
+    rig.ctx.simulate(1.0);
+    EXPECT_EQ(sharesAtEnd.size(), 1u);
+}
