@@ -18,6 +18,7 @@
 // bench-requires: rc_platform_physics rc_platform_vehicle
 
 #include "platform/core/Runtime.h"
+#include "platform/core/SceneManager.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/Rigidbody.h"
@@ -189,73 +190,81 @@ int main() {
 
     rc::Runtime runtime;
     runtime.log().setEchoLevel(rc::LogLevel::Error);
-    rc::Scene& scene = runtime.scene();
     PhysicsClock clock;
-    Probe* probe = scene.createObject("Main").addComponent<Probe>();
-    probe->clock = &clock;
-    probe->reportFrame = frames;
-
+    Probe* probe = nullptr;
     std::vector<rc::Rigidbody*> boxes;
     std::vector<Zone*> zones;
     rc::Object* vehicleObject = nullptr;
-    if (doPhysics) {
-        rc::Object& ground = scene.createObject("Ground");
-        ground.transform().setPosition({0.0f, -1.0f, 0.0f});
-        ground.addComponent<rc::BoxCollider>()->setSize({200.0f, 2.0f, 400.0f});
-
-        rc::Object& vehicle = scene.createInactiveObject("Vehicle");
-        vehicle.transform().setPosition({0.0f, 1.2f, 0.0f});
-        vehicle.addComponent<rc::BoxCollider>()->setSize({2.0f, 0.8f, 4.0f});
-        auto* shuttle = vehicle.addComponent<Shuttle>();
-        auto* controller = vehicle.addComponent<rc::VehicleController>();
-        controller->setSettings(peerVehicle());
-        controller->setTopSpeedKmh(1e4f);
-        controller->setIsPlayer(false);
-        shuttle->vehicle = controller->handleAs<rc::VehicleController>();
-        vehicle.setActive(true);
-        if (rc::Rigidbody* rb = controller->rigidbody()) {
-            rb->setLinearDrag(kPeerDrag);
-            rb->setAngularDrag(kPeerDrag);
-        }
-        vehicleObject = &vehicle;
-
-        const float zoneZ[] = {6.0f, 12.0f, 20.0f, 30.0f, 45.0f};
-        for (int i = 0; i < 5; ++i) {
-            rc::Object& zone = scene.createObject("Zone" + std::to_string(i + 1));
-            zone.transform().setPosition({0.0f, 2.1f, zoneZ[i]});
-            auto* box = zone.addComponent<rc::BoxCollider>();
-            box->setSize({8.0f, 4.0f, 1.0f});
-            box->setIsTrigger(true);
-            zones.push_back(zone.addComponent<Zone>());
-        }
-        for (int i = 0; i < 100; ++i) {
-            rc::Object& b = scene.createObject("Box");
-            b.transform().setPosition({-25.0f + float(i % 10) * 1.5f, 0.5f, -10.0f + float(i / 10) * 1.5f});
-            auto* shape = b.addComponent<rc::BoxCollider>();
-            shape->setSize(glm::vec3(1.0f));
-            shape->setFriction(1.0f);
-            auto* rb = b.addComponent<rc::Rigidbody>();
-            rb->setMass(1.0f);
-            rb->setLinearDrag(kPeerDrag);
-            rb->setAngularDrag(kPeerDrag);
-            rb->setKeepAwake(noSleep);
-            boxes.push_back(rb);
-        }
-        runtime.addSystem(&clock); // after the physics world: its step ends the clock
-    }
-
     std::vector<ProcNode*> procs;
     std::vector<TimerNode*> timers;
     std::vector<TweenTarget*> tweens;
-    if (doLogic) {
-        rc::Object& holder = scene.createObject("Logic");
-        for (int i = envInt("NPROC", 1000); i > 0; --i)
-            procs.push_back(scene.createObject("ProcNode", &holder).addComponent<ProcNode>());
-        for (int i = envInt("NTIMER", 500); i > 0; --i)
-            timers.push_back(scene.createObject("TimerNode", &holder).addComponent<TimerNode>());
-        for (int i = envInt("NTWEEN", 500); i > 0; --i)
-            tweens.push_back(scene.createObject("TweenTarget", &holder).addComponent<TweenTarget>());
+    // Built as the game builds a level: a scene load (the peer builds its nodes in `_ready`,
+    // before its first frame), so its objects go live together and the load does what it does
+    // for a level.
+    auto build = [&](rc::Scene& scene, rc::Object& holder) -> rc::Status {
+        probe = scene.createObject("Main", &holder).addComponent<Probe>();
+        probe->clock = &clock;
+        probe->reportFrame = frames;
+        if (doPhysics) {
+            rc::Object& ground = scene.createObject("Ground", &holder);
+            ground.transform().setPosition({0.0f, -1.0f, 0.0f});
+            ground.addComponent<rc::BoxCollider>()->setSize({200.0f, 2.0f, 400.0f});
+
+            rc::Object& vehicle = scene.createObject("Vehicle", &holder);
+            vehicle.transform().setPosition({0.0f, 1.2f, 0.0f});
+            vehicle.addComponent<rc::BoxCollider>()->setSize({2.0f, 0.8f, 4.0f});
+            auto* shuttle = vehicle.addComponent<Shuttle>();
+            auto* rb = vehicle.addComponent<rc::Rigidbody>(); // the controller's body
+            rb->setLinearDrag(kPeerDrag);
+            rb->setAngularDrag(kPeerDrag);
+            auto* controller = vehicle.addComponent<rc::VehicleController>();
+            controller->setSettings(peerVehicle());
+            controller->setTopSpeedKmh(1e4f);
+            controller->setIsPlayer(false);
+            shuttle->vehicle = controller->handleAs<rc::VehicleController>();
+            vehicleObject = &vehicle;
+
+            const float zoneZ[] = {6.0f, 12.0f, 20.0f, 30.0f, 45.0f};
+            for (int i = 0; i < 5; ++i) {
+                rc::Object& zone = scene.createObject("Zone" + std::to_string(i + 1), &holder);
+                zone.transform().setPosition({0.0f, 2.1f, zoneZ[i]});
+                auto* box = zone.addComponent<rc::BoxCollider>();
+                box->setSize({8.0f, 4.0f, 1.0f});
+                box->setIsTrigger(true);
+                zones.push_back(zone.addComponent<Zone>());
+            }
+            for (int i = 0; i < 100; ++i) {
+                rc::Object& b = scene.createObject("Box", &holder);
+                b.transform().setPosition(
+                    {-25.0f + float(i % 10) * 1.5f, 0.5f, -10.0f + float(i / 10) * 1.5f});
+                auto* shape = b.addComponent<rc::BoxCollider>();
+                shape->setSize(glm::vec3(1.0f));
+                shape->setFriction(1.0f);
+                auto* body = b.addComponent<rc::Rigidbody>();
+                body->setMass(1.0f);
+                body->setLinearDrag(kPeerDrag);
+                body->setAngularDrag(kPeerDrag);
+                body->setKeepAwake(noSleep);
+                boxes.push_back(body);
+            }
+        }
+        if (doLogic) {
+            rc::Object& logic = scene.createObject("Logic", &holder);
+            for (int i = envInt("NPROC", 1000); i > 0; --i)
+                procs.push_back(scene.createObject("ProcNode", &logic).addComponent<ProcNode>());
+            for (int i = envInt("NTIMER", 500); i > 0; --i)
+                timers.push_back(scene.createObject("TimerNode", &logic).addComponent<TimerNode>());
+            for (int i = envInt("NTWEEN", 500); i > 0; --i)
+                tweens.push_back(scene.createObject("TweenTarget", &logic).addComponent<TweenTarget>());
+        }
+        return {};
+    };
+    runtime.scenes().setBuildList({{"PeerWorkload", "", build}});
+    if (rc::Status loaded = runtime.scenes().loadNow(0); !loaded) {
+        std::fprintf(stderr, "peer workload: %s\n", loaded.error.c_str());
+        return 1;
     }
+    if (doPhysics) runtime.addSystem(&clock); // after the physics world: its step ends the clock
     rc::PhysicsWorld* world = rc::PhysicsWorld::find(runtime);
     std::printf("engine=roadcrew physics_substeps=%d parts=%s frames=%d components=%zu\n",
                 world ? world->settings().substeps : 0, parts.c_str(), frames, runtime.liveComponentCount());

@@ -65,12 +65,14 @@ size_t PhysicsWorld::colliderCount() const {
 
 void PhysicsWorld::physicsStep(float stepSeconds) {
     if (!(stepSeconds > 0.0f)) return;
+    state_->stepping = true;
     state_->prepare();
     state_->simulate(stepSeconds);
     state_->settle(stepSeconds);
     state_->writeBack();
     state_->contacts.collect(*state_);
     state_->contacts.dispatch();
+    state_->stepping = false;
 }
 
 void PhysicsWorld::sceneUnloading() {
@@ -79,6 +81,9 @@ void PhysicsWorld::sceneUnloading() {
 
 void PhysicsWorld::sceneLoaded() {
     state_->unloading = false;
+    // The new content's bodies and pairs are made while loading, not in its first frames. A
+    // load asked for from a contact callback leaves that to the next step.
+    if (!state_->stepping) state_->warm();
 }
 
 } // namespace rc

@@ -1,3 +1,4 @@
+#include "platform/core/SceneManager.h"
 #include "platform/physics/PhysicsWorld.h"
 
 #include "PhysicsTestScene.h"
@@ -217,4 +218,58 @@ TEST_F(ContactTest, ZoneAppearingAroundASleepingBodyMeetsItAndKeepsItWhenReshape
     EXPECT_EQ(countOf(log, "Zone:exit:Box"), 0);
     EXPECT_EQ(log.back(), "Zone:stay:Box");
     EXPECT_TRUE(box.getComponent<Rigidbody>()->isSleeping()) << "nothing woke it";
+}
+
+TEST(LoadedScene, ItsBodiesJoinWhileItLoadsAndItsFirstStepsGoAsForContentMadeInPlace) {
+    // Resting and falling boxes, a zone around one of them: made by a scene load, the world
+    // takes them in (and finds their pairs) during the load; nothing is reported until the first
+    // step, and from then on the run is the one of the same content made in place.
+    struct Run {
+        std::vector<std::string> log; // outlives the runtime's components
+        std::vector<std::string> logBeforeStep;
+        bool simulatedBeforeStep = false;
+        glm::vec3 resting{0.0f}, falling{0.0f};
+    };
+    auto run = [](bool byLoad) {
+        Run r;
+        RuntimeTestContext ctx;
+        Rigidbody* resting = nullptr;
+        Rigidbody* falling = nullptr;
+        auto make = [&](Scene& scene, Object* parent) {
+            makeGround(scene, 0.0f, parent).addComponent<ContactLog>(r.log);
+            Object& a = makeBox(scene, "Resting", {0.0f, 0.5f, 0.0f}, 1.0f, 1.0f, parent);
+            a.addComponent<ContactLog>(r.log);
+            resting = a.getComponent<Rigidbody>();
+            Object& b = makeBox(scene, "Falling", {3.0f, 2.0f, 0.0f}, 1.0f, 1.0f, parent);
+            b.addComponent<ContactLog>(r.log);
+            falling = b.getComponent<Rigidbody>();
+            makeZone(scene, "Zone", {0.0f, 0.5f, 0.0f}, glm::vec3(2.0f), parent)
+                .addComponent<ContactLog>(r.log);
+        };
+        if (byLoad) {
+            ctx.runtime().scenes().setBuildList({{"Boxes", "", [&](Scene& scene, Object& holder) -> Status {
+                                                      make(scene, &holder);
+                                                      return {};
+                                                  }}});
+            EXPECT_TRUE(ctx.runtime().scenes().loadNow(0));
+        } else {
+            make(ctx.scene(), nullptr);
+        }
+        r.simulatedBeforeStep = resting->isSimulated() && falling->isSimulated();
+        r.logBeforeStep = r.log;
+        ctx.simulate(2.0);
+        r.resting = resting->object().transform().position();
+        r.falling = falling->object().transform().position();
+        return r;
+    };
+    const Run loaded = run(true);
+    const Run inPlace = run(false);
+    EXPECT_TRUE(loaded.simulatedBeforeStep) << "joined while loading";
+    EXPECT_FALSE(inPlace.simulatedBeforeStep) << "joins at the first step";
+    EXPECT_TRUE(loaded.logBeforeStep.empty());
+    EXPECT_EQ(countOf(loaded.log, "Zone:enter:Resting"), 1);
+    EXPECT_EQ(countOf(loaded.log, "Falling:hit:Ground"), 1);
+    EXPECT_EQ(loaded.log, inPlace.log);
+    EXPECT_EQ(loaded.resting, inPlace.resting);
+    EXPECT_EQ(loaded.falling, inPlace.falling);
 }

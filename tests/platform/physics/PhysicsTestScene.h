@@ -43,16 +43,16 @@ inline int countOf(const std::vector<std::string>& log, const std::string& entry
 }
 
 /// A 50 × 1 × 50 m static box whose top face is at `topY`.
-inline Object& makeGround(Scene& scene, float topY = 0.0f) {
-    Object& g = scene.createObject("Ground");
+inline Object& makeGround(Scene& scene, float topY = 0.0f, Object* parent = nullptr) {
+    Object& g = scene.createObject("Ground", parent);
     g.transform().setPosition({0.0f, topY - 0.5f, 0.0f});
     g.addComponent<BoxCollider>()->setSize({50.0f, 1.0f, 50.0f});
     return g;
 }
 
 inline Object& makeBox(Scene& scene, const std::string& name, glm::vec3 position, float edge = 1.0f,
-                       float mass = 1.0f) {
-    Object& o = scene.createObject(name);
+                       float mass = 1.0f, Object* parent = nullptr) {
+    Object& o = scene.createObject(name, parent);
     o.transform().setPosition(position);
     o.addComponent<BoxCollider>()->setSize(glm::vec3(edge));
     o.addComponent<Rigidbody>()->setMass(mass);
@@ -69,8 +69,9 @@ inline Object& makeBall(Scene& scene, const std::string& name, glm::vec3 positio
 }
 
 /// A static trigger box.
-inline Object& makeZone(Scene& scene, const std::string& name, glm::vec3 position, glm::vec3 size) {
-    Object& z = scene.createObject(name);
+inline Object& makeZone(Scene& scene, const std::string& name, glm::vec3 position, glm::vec3 size,
+                        Object* parent = nullptr) {
+    Object& z = scene.createObject(name, parent);
     z.transform().setPosition(position);
     auto* box = z.addComponent<BoxCollider>();
     box->setSize(size);

@@ -150,8 +150,10 @@ struct WorldState {
     ContactTracker contacts;
     bool unloading = false; ///< a scene load is destroying content: overlaps end silently
 
-    int requestedSubsteps = 1; ///< asked for the coming step (PhysicsWorld::requestSubsteps)
-    int lastSubsteps = 1;      ///< of the last simulated step
+    bool stepping = false;             ///< inside `PhysicsWorld::physicsStep` (contact callbacks included)
+    bool simulatedSincePrepare = true; ///< a step has run since the last `prepare`
+    int requestedSubsteps = 1;         ///< asked for the coming step (PhysicsWorld::requestSubsteps)
+    int lastSubsteps = 1;              ///< of the last simulated step
 
     // --- registration (components call these from onEnable / onDisable)
     void addBody(BodyState& b);
@@ -162,6 +164,11 @@ struct WorldState {
     // --- the step
     /// Brings Bullet up to date with components and transforms; cheap when nothing changed.
     void prepare();
+    /// `prepare`, then the broadphase and narrow phase of the current poses without a step:
+    /// new bodies' pairs, their collision algorithms and contact points are made now (when a
+    /// scene has loaded) rather than in the first step, which only refreshes them. Nothing
+    /// moves and no contact is reported: the step does that as it would have.
+    void warm();
     void simulate(float stepSeconds);
     /// Lets bodies that have been still for a few steps sleep.
     void settle(float stepSeconds);

@@ -504,7 +504,7 @@ void WorldState::unplace(ColliderState& c) {
 }
 
 void WorldState::syncColliderPose(ColliderState& c) {
-    if (c.wokeForMove) {
+    if (c.wokeForMove && simulatedSincePrepare) {
         c.standalone->setActivationState(ISLAND_SLEEPING);
         c.wokeForMove = false;
     }
@@ -559,6 +559,7 @@ void WorldState::prepare() {
             syncColliderPose(*c);
         }
     }
+    simulatedSincePrepare = false;
     busy.clear();
     for (BodyState* b : bodies) {
         if (b->shapeDirty) chooseShape(*b);
@@ -574,7 +575,13 @@ void WorldState::prepare() {
     }
 }
 
+void WorldState::warm() {
+    prepare();
+    world.performDiscreteCollisionDetection();
+}
+
 void WorldState::simulate(float stepSeconds) {
+    simulatedSincePrepare = true;
     const int n = std::max({1, settings.substeps, requestedSubsteps});
     requestedSubsteps = 1;
     lastSubsteps = n;
