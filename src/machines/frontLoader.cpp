@@ -145,10 +145,11 @@ void frontLoader::onStone(rc::Object& stoneObject) {
         unPickMode = true;
         raiseFullLoad();
     }
-    if (TotalCount >= kCompleteCount)
-        if (GameManager* gm = requiredRef(GameManager::instance, *this, "GameManager::instance"))
-            gm->LevelComplete();
-    if (mission) mission->UpdateMe(TotalCount);
+    if (mission) mission->UpdateMe(progress());
+}
+
+float frontLoader::progress() const {
+    return (TotalCount + Delivered) * 0.5f;
 }
 
 void frontLoader::raiseFullLoad() {
@@ -228,6 +229,7 @@ rc::Routine frontLoader::Drop4th() {
 }
 
 void frontLoader::unloadItems() {
+    const bool delivered = drop && load;
     unload = true;
     drop = false;
     load = false;
@@ -254,6 +256,14 @@ void frontLoader::unloadItems() {
     if (GameManager* gm = requiredRef(GameManager::instance, *this, "GameManager::instance"))
         if (rc::Object* controls = requiredRef(gm->gamePlayControls, *gm, "gamePlayControls"))
             controls->setActive(true);
+    if (!delivered) return;
+    // The load is in the trolley (and the bar, with the controls, in view again).
+    Delivered += kLoadSize;
+    if (levelMission* mission = requiredRef(levelMission::instance, *this, "levelMission::instance"))
+        mission->UpdateMe(progress());
+    if (Delivered >= kCompleteCount)
+        if (GameManager* gm = requiredRef(GameManager::instance, *this, "GameManager::instance"))
+            gm->LevelComplete();
 }
 
 void frontLoader::describe(rc::TypeBuilder<frontLoader>& t) {
@@ -285,6 +295,7 @@ void frontLoader::describe(rc::TypeBuilder<frontLoader>& t) {
     t.field("roadParts", &frontLoader::roadParts);
     t.field("count", &frontLoader::count);
     t.field("TotalCount", &frontLoader::TotalCount);
+    t.field("Delivered", &frontLoader::Delivered);
     t.op("ArmUp", &frontLoader::ArmUp);
     t.op("ArmDown", &frontLoader::ArmDown);
     t.op("BladeUp", &frontLoader::BladeUp);

@@ -93,7 +93,7 @@ TEST(MachineLevels, LoaderLevelScoopsFourLoadsIntoTheTrolley) {
             stage, *vehicle, 0.5f, [&] { return loader->count == frontLoader::kLoadSize; }, 30.0))
             << "scooped " << loader->count << " at z " << z();
         EXPECT_EQ(loader->TotalCount, 25.0f * float(trip));
-        EXPECT_EQ(stage.completed(), trip == 4);
+        EXPECT_FALSE(stage.completed()) << "the load is still in the blade";
         stage.ctx.simulate(3.3); // the blade, then the arm rise by themselves
         ASSERT_TRUE(loader->armUp);
 
@@ -110,6 +110,7 @@ TEST(MachineLevels, LoaderLevelScoopsFourLoadsIntoTheTrolley) {
         stage.ctx.simulate(2.2);
         EXPECT_TRUE(stage.find("Heap" + std::to_string(2 * trip)).activeSelf());
         ASSERT_TRUE(stage.ctx.runUntil([&] { return loader->unload && !loader->load; }, 2.0));
+        EXPECT_EQ(stage.completed(), trip == 4) << "the fourth load in the trolley completes";
         EXPECT_TRUE(stage.find("HUD").activeSelf());
         stage.ctx.simulate(1.1);
         if (trip < 4) {
