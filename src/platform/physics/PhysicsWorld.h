@@ -81,7 +81,9 @@ struct PhysicsSettings {
     /// Bullet's two seconds: a body that comes to rest costs nothing from then on.
     float stillSpeed = 0.05f;        ///< m/s
     float stillAngularSpeed = 0.05f; ///< rad/s
-    int stillSteps = 2;              ///< two: a body in free fall is never this slow twice in a row
+    /// Two: a body in free fall is never this slow twice in a row. A body that joins at rest
+    /// counts its joining as one (one that is not held up falls in its first step).
+    int stillSteps = 2;
 };
 
 class PhysicsWorld : public RuntimeSystem {

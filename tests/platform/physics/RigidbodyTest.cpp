@@ -214,3 +214,28 @@ TEST_F(RigidbodyTest, BoxesRestingOnABodyThatLeavesTheSimulationFall) {
     ctx.simulate(1.5);
     EXPECT_NEAR(box.transform().position().y, 0.25f, 0.02f) << "falls to the ground once the crate is gone";
 }
+
+TEST(RigidbodyJoining, ABodyThatJoinsAtRestOnSomethingSleepsAfterItsFirstStepOnlyIfThatStepLeftItStill) {
+    struct Case {
+        const char* what;
+        glm::vec3 position;
+        glm::vec3 velocity;
+        bool asleep; ///< after two steps
+    };
+    const Case cases[] = {
+        {"at rest on the ground", {0.0f, 0.5f, 0.0f}, glm::vec3(0.0f), true},
+        {"at rest in the air", {0.0f, 3.0f, 0.0f}, glm::vec3(0.0f), false},
+        {"sliding along the ground", {0.0f, 0.5f, 0.0f}, {2.0f, 0.0f, 0.0f}, false},
+    };
+    for (const Case& c : cases) {
+        RuntimeTestContext ctx({}, 0.02); // one physics step a frame
+        makeGround(ctx.scene());
+        auto* rb = makeBox(ctx.scene(), "Box", c.position).getComponent<Rigidbody>();
+        rb->setVelocity(c.velocity);
+        ctx.stepFrames(2);
+        EXPECT_EQ(rb->isSleeping(), c.asleep) << c.what;
+        if (!c.asleep) {
+            EXPECT_GT(glm::length(rb->velocity()), 0.1f) << c.what << ": moving";
+        }
+    }
+}

@@ -263,6 +263,11 @@ void WorldState::buildBody(BodyState& b) {
         teleport(b, o.transform().version() == b.joinVersion ? b.joinPose : worldPoseOf(o));
         b.body->setLinearVelocity(b.initialVelocity * b.body->getLinearFactor());
         b.body->setAngularVelocity(b.initialAngularVelocity * b.body->getAngularFactor());
+        // A body that joins at rest has been still once already: if its first step leaves it
+        // still too (it rests on something), it may sleep then. One unsupported falls at once
+        // and is not still after that step.
+        b.stillSteps = b.initialVelocity.isZero() && b.initialAngularVelocity.isZero() ? 1 : 0;
+        b.sentToSleep = false;
         b.initialVelocity.setZero();
         b.initialAngularVelocity.setZero();
         b.lastOwnVersion = o.transform().version();
