@@ -217,7 +217,9 @@ template <class F> void Runtime::forEachRunnable(F&& f, Phase phase) {
             liveHoles_ = true;
             continue;
         }
-        if (!c->started_ || !c->enabled_ || c->destroyed_ || !c->object_->activeInHierarchy()) continue;
+        // Enabled, not destroyed and on an object active in the hierarchy is what `enabledCalled_`
+        // says (it goes with every onEnable / onDisable), so the loop does not read the object.
+        if (!c->started_ || !c->enabledCalled_ || c->destroyed_) continue;
         f(*c);
     }
     --iterating_;
