@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/quaternion.hpp>
 
 namespace {
 
@@ -123,20 +127,81 @@ rc::Object* ObjectiveMarker::nearestTagged(const Tags& tags, const glm::vec3& fr
     return best;
 }
 
-glm::vec2 ObjectiveMarker::clearOfControls(glm::vec2 at, const glm::vec2& half) const {
-    // A few rounds: a widget moved past may put the marker on the one above it.
-    for (int round = 0; round < 4; ++round) {
-        bool moved = false;
-        for (const glm::vec4& r : obstacles_) {
-            const bool overlaps = at.x + half.x > r.x && at.x - half.x < r.x + r.z && at.y + half.y > r.y &&
-                                  at.y - half.y < r.y + r.w;
-            if (!overlaps) continue;
-            at.y = r.y + r.w + half.y + 4.0f;
-            moved = true;
-        }
-        if (!moved) break;
+std::optional<glm::vec2> ObjectiveMarker::clearOf(const std::vector<glm::vec4>& obstacles,
+                                                  const glm::vec2& at, const glm::vec2& half,
+                                                  const glm::vec2& lo, const glm::vec2& hi, int sides) {
+    constexpr float kGap = 4.0f;
+    constexpr float kSlack = 0.5f; // a centre on the edge of the free view is inside it
+    const auto lies = [&](const glm::vec2& p, const glm::vec4& r) {
+        return p.x + half.x > r.x && p.x - half.x < r.x + r.z && p.y + half.y > r.y &&
+               p.y - half.y < r.y + r.w;
+    };
+    const auto inView = [&](const glm::vec2& p) {
+        return p.x >= lo.x - kSlack && p.x <= hi.x + kSlack && p.y >= lo.y - kSlack && p.y <= hi.y + kSlack;
+    };
+    const auto free = [&](const glm::vec2& p) {
+        return std::none_of(obstacles.begin(), obstacles.end(),
+                            [&](const glm::vec4& r) { return lies(p, r); });
+    };
+    if (free(at)) return at;
+    // Each round steps off every obstacle a place still lies on, to each of its four sides; the
+    // first round that reaches a free place in the free view gives the nearest of its places.
+    constexpr size_t kMaxPlaces = 32;
+    std::vector<glm::vec2> front{at}, next;
+    for (int round = 0; round < 3 && !front.empty(); ++round) {
+        next.clear();
+        bool found = false;
+        glm::vec2 best = at;
+        float bestDistance = 0.0f;
+        for (const glm::vec2& p : front)
+            for (const glm::vec4& r : obstacles) {
+                if (!lies(p, r)) continue;
+                const glm::vec2 steps[] = {{p.x, r.y + r.w + half.y + kGap},
+                                           {p.x, r.y - half.y - kGap},
+                                           {r.x - half.x - kGap, p.y},
+                                           {r.x + r.z + half.x + kGap, p.y}};
+                for (int side = 0; side < 4; ++side) {
+                    const glm::vec2& c = steps[side];
+                    if (!(sides & (1 << side)) || !inView(c)) continue;
+                    if (free(c)) {
+                        const float d = glm::dot(c - at, c - at);
+                        if (!found || d < bestDistance) {
+                            best = c;
+                            bestDistance = d;
+                            found = true;
+                        }
+                    } else if (next.size() < kMaxPlaces) {
+                        next.push_back(c);
+                    }
+                }
+            }
+        if (found) return best;
+        std::swap(front, next);
     }
-    return at;
+    return std::nullopt;
+}
+
+bool ObjectiveMarker::machineOnScreen(const glm::mat4& viewProjection, const glm::vec2& size, glm::vec4& rect,
+                                      float& depth) const {
+    const rc::Object* machine = machine_.get();
+    if (!machine || bounds_.empty) return false;
+    const rc::Transform& t = machine->transform();
+    const glm::mat4 toWorld = glm::translate(glm::mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+    glm::vec2 low(0.0f), high(0.0f);
+    for (int corner = 0; corner < 8; ++corner) {
+        const glm::vec3 local(corner & 1 ? bounds_.max.x : bounds_.min.x,
+                              corner & 2 ? bounds_.max.y : bounds_.min.y,
+                              corner & 4 ? bounds_.max.z : bounds_.min.z);
+        const glm::vec4 clip = viewProjection * toWorld * glm::vec4(local, 1.0f);
+        if (clip.w <= 0.1f) return false; // the camera is in or at the machine (the cab view)
+        const glm::vec2 p = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * size;
+        low = corner ? glm::min(low, p) : p;
+        high = corner ? glm::max(high, p) : p;
+    }
+    rect = glm::vec4(low, high - low);
+    const glm::vec3 centre = (bounds_.min + bounds_.max) * 0.5f;
+    depth = (viewProjection * toWorld * glm::vec4(centre, 1.0f)).w;
+    return true;
 }
 
 void ObjectiveMarker::findObjective() {
@@ -204,7 +269,8 @@ void ObjectiveMarker::place() {
     }
     const glm::vec3 point = target->transform().position() + glm::vec3(0.0f, liftMetres, 0.0f);
     const float aspect = float(frame.framebuffer.x) / float(frame.framebuffer.y);
-    const glm::vec4 clip = camera->projectionMatrix(aspect) * camera->viewMatrix() * glm::vec4(point, 1.0f);
+    const glm::mat4 viewProjection = camera->projectionMatrix(aspect) * camera->viewMatrix();
+    const glm::vec4 clip = viewProjection * glm::vec4(point, 1.0f);
     const bool behind = clip.w <= 1e-4f;
     glm::vec2 screen(0.0f);
     if (!behind) screen = (glm::vec2(clip) / clip.w * 0.5f + 0.5f) * size;
@@ -233,7 +299,41 @@ void ObjectiveMarker::place() {
             sprite = d.y > 0.0f ? "arrowup" : "arrowdown";
         }
     }
-    placed_ = clearOfControls(placed_, halfMarker);
+    // The marker keeps off the player's machine: a pin whose objective lies hidden behind the
+    // machine goes up above it, pointing down at where the objective lies (a little into the
+    // machine's top when the free view ends first); an edge arrow that lies on the machine (one
+    // for an objective behind the camera, at the bottom edge) moves beside it.
+    glm::vec4 machineRect(0.0f);
+    float machineDepth = 0.0f;
+    bool offMachine = false;
+    if (machineOnScreen(viewProjection, size, machineRect, machineDepth)) {
+        const glm::vec4& r = machineRect;
+        if (inside) {
+            const bool hidden = clip.w > machineDepth && placed_.x > r.x && placed_.x < r.x + r.z &&
+                                placed_.y > r.y && placed_.y < r.y + r.w;
+            const float above = r.y + r.w + halfMarker.y;
+            if (hidden && above <= hi.y) {
+                placed_.y = above;
+                offMachine = true;
+            } else if (hidden && above - hi.y <= halfMarker.y) {
+                placed_.y = hi.y;
+            } else {
+                offMachine = hidden;
+            }
+        } else {
+            offMachine = placed_.x + halfMarker.x > r.x && placed_.x - halfMarker.x < r.x + r.z &&
+                         placed_.y + halfMarker.y > r.y && placed_.y - halfMarker.y < r.y + r.w;
+        }
+    }
+    avoid_ = obstacles_;
+    if (offMachine) avoid_.push_back(machineRect);
+    // An edge arrow first looks along its edge, so it stays an arrow at the edge; then anywhere.
+    // With no free place near, the marker stays where it points, under what it lies on.
+    const bool sideways = sprite == "arrowleft" || sprite == "arrowright";
+    const int along = inside ? kAllSides : sideways ? kUp | kDown : kLeft | kRight;
+    std::optional<glm::vec2> spot = clearOf(avoid_, placed_, halfMarker, lo, hi, along);
+    if (!spot && along != kAllSides) spot = clearOf(avoid_, placed_, halfMarker, lo, hi, kAllSides);
+    if (spot) placed_ = *spot;
     atEdge_ = !inside;
     rect->anchorMin = rect->anchorMax = glm::vec2(0.0f);
     rect->anchoredPosition = placed_;

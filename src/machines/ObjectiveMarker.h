@@ -29,8 +29,14 @@
 // on-screen control (a button or touch control of any canvas, such as a level's
 // work buttons up the sides) or a small picture (the speedometer, the speed-limit
 // pill, a level's bar; not panels or bands wider than 40% or taller than half the
-// canvas), it moves up to just above it. Those rectangles are taken with each
-// scan, so a control that shows or hides is seen within `rescanSeconds`.
+// canvas), it moves to the nearest place beside one of them that is clear of all
+// and still inside the free view (never up into the mission text). Those
+// rectangles are taken with each scan, so a control that shows or hides is seen
+// within `rescanSeconds`. An edge arrow looks for that place along its edge
+// first. A pin whose objective lies behind the player machine (farther from the
+// camera than the machine's middle, inside the rectangle its box covers on
+// screen) goes up above the machine and keeps off it likewise, and an edge arrow
+// lying on the machine moves beside it, so neither sits on the cab or the load.
 //
 // What a scan looks at (the tagged objects, the loaders, the controls and
 // pictures, active or not) is gathered in one walk of the scene and kept as
@@ -44,6 +50,7 @@
 #include "platform/core/Handle.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -93,8 +100,18 @@ class ObjectiveMarker : public rc::Component {
     bool canvasSize(glm::vec2& size) const;
     /// Collects the rectangles the marker keeps off (see the header comment), at each scan.
     void findObstacles();
-    /// `at` (the marker's centre) moved up past every obstacle its rectangle lies on.
-    glm::vec2 clearOfControls(glm::vec2 at, const glm::vec2& half) const;
+    /// Sides an obstacle is stepped off to (`clearOf`).
+    static constexpr int kUp = 1, kDown = 2, kLeft = 4, kRight = 8, kAllSides = 15;
+    /// The place nearest `at` (the marker's centre, `half` its half size) where the marker lies on
+    /// none of `obstacles` and its centre stays within `lo`..`hi` (the free view less half the
+    /// marker), reached by stepping off obstacles to the `sides` given; none when none is near.
+    static std::optional<glm::vec2> clearOf(const std::vector<glm::vec4>& obstacles, const glm::vec2& at,
+                                            const glm::vec2& half, const glm::vec2& lo, const glm::vec2& hi,
+                                            int sides);
+    /// The rectangle (canvas units) the player machine's box covers on screen, and the depth of
+    /// its middle; false with no machine or with the camera in it.
+    bool machineOnScreen(const glm::mat4& viewProjection, const glm::vec2& size, glm::vec4& rect,
+                         float& depth) const;
     /// Pictures wider or taller than these shares of the canvas are no obstacle.
     static constexpr glm::vec2 kObstacleShare{0.4f, 0.5f};
     void show(bool visible);
@@ -120,6 +137,7 @@ class ObjectiveMarker : public rc::Component {
     MachineBounds bounds_;
     rc::Handle<rc::Object> objective_;
     std::vector<glm::vec4> obstacles_; ///< canvas rectangles of buttons, touch controls and small pictures
+    std::vector<glm::vec4> avoid_;     ///< `obstacles_` and the machine, this frame (kept for its room)
     float sinceScan_ = 1e9f;
     bool hadObjective_ = false; ///< the last scan found an objective
     bool atEdge_ = false;

@@ -45,6 +45,19 @@ struct MarkerRig {
     }
 };
 
+/// The player machine at `position`: one mesh box of `size` centred `centre` above its origin.
+Object& makeMachine(MarkerRig& rig, const glm::vec3& position, const glm::vec3& size,
+                    const glm::vec3& centre) {
+    Object& machine = makeObject(rig.scene, "Machine");
+    machine.transform().setPosition(position);
+    machinetest::makeFloatingBody(machine);
+    machinetest::makeVehicle(machine);
+    auto* body = makeObject(rig.scene, "Body", &machine).addComponent<rc::MeshRenderer>();
+    body->size = size;
+    body->center = centre;
+    return machine;
+}
+
 } // namespace
 
 TEST(ObjectiveMarker, PinsAVisibleObjectiveAndPointsAtTheEdgeTowardsOneOffScreen) {
@@ -111,40 +124,94 @@ TEST(ObjectiveMarker, MovesOnFromTheStopZoneToTheNearestWorkItemAndHidesWhenAllI
     EXPECT_FALSE(rig.marker.activeSelf());
 }
 
-TEST(ObjectiveMarker, AnEdgeArrowThatWouldLieOnAControlOrASmallPictureMovesUpAboveIt) {
+TEST(ObjectiveMarker, AMarkerThatWouldLieOnAControlOrASmallPictureMovesBesideItInsideTheFreeView) {
+    // The arrow for an objective far to the right sits at x 1198, y about 381 (free view: centre
+    // x 82..1198, y 292..473). A widget at the right edge, x 1100..1260, from `bottom` up `size.y`.
     struct Case {
         const char* what;
-        bool button;    ///< a Button, else a plain picture
-        glm::vec2 size; ///< canvas units, at the right edge around y 380
-        bool pushedPast;
+        bool button; ///< a Button, else a plain picture
+        glm::vec2 size;
+        float bottom;
+        float x, y; ///< where the marker's centre goes; y < 0: where it was without the widget
     };
     const Case cases[] = {
-        {"a work button", true, {160.0f, 100.0f}, true},
-        {"a small picture (speedometer)", false, {160.0f, 100.0f}, true},
-        {"a band wider than 40% of the canvas", false, {600.0f, 100.0f}, false},
+        // No room above (the mission text) or below (the driving controls): beside it, to the left.
+        {"a work button as tall as the free view's middle", true, {160.0f, 100.0f}, 330.0f, 1054.0f, -1.0f},
+        {"a small picture (speedometer)", false, {160.0f, 100.0f}, 330.0f, 1054.0f, -1.0f},
+        {"a low button with room above it", true, {160.0f, 50.0f}, 300.0f, 1198.0f, 396.0f},
+        {"a high button with room below it", true, {160.0f, 50.0f}, 420.0f, 1198.0f, 374.0f},
+        {"a band wider than 40% of the canvas", false, {600.0f, 100.0f}, 330.0f, 1198.0f, -1.0f},
     };
     for (const Case& c : cases) {
         MarkerRig rig;
         Object& widget = makeObject(rig.scene, "Widget", &rig.canvas);
         auto* rect = widget.addComponent<rc::RectTransform>();
         rect->anchorMin = rect->anchorMax = {1.0f, 0.0f};
-        rect->pivot = {1.0f, 0.5f};
-        rect->anchoredPosition = {-20.0f, 380.0f};
-        rect->sizeDelta = c.size; // top at 430
+        rect->pivot = {1.0f, 0.0f};
+        rect->anchoredPosition = {-20.0f, c.bottom};
+        rect->sizeDelta = c.size;
         if (c.button)
             widget.addComponent<rc::Button>();
         else
             widget.addComponent<rc::Image>();
+        widget.setActive(false);
         rig.zone.transform().setPosition({60.0f, 2.0f, 5.0f});
-        rig.ctx.simulate(0.5); // a scan finds it
+        rig.ctx.simulate(0.5);
+        const glm::vec2 clear = rig.om->placed();
         ASSERT_TRUE(rig.om->atEdge()) << c.what;
-        EXPECT_NEAR(rig.om->placed().x, 1198.0f, 1.0f) << c.what;
-        if (c.pushedPast) {
-            EXPECT_NEAR(rig.om->placed().y, 430.0f + 42.0f + 4.0f, 1.0f) << c.what << ": just above it";
-            widget.setActive(false); // hidden: no obstacle after the next scan
-            rig.ctx.simulate(0.5);
+        EXPECT_NEAR(clear.x, 1198.0f, 1.0f) << c.what;
+        widget.setActive(true);
+        rig.ctx.simulate(0.5); // a scan finds it
+        EXPECT_NEAR(rig.om->placed().x, c.x, 1.0f) << c.what;
+        EXPECT_NEAR(rig.om->placed().y, c.y < 0.0f ? clear.y : c.y, 1.0f) << c.what;
+        EXPECT_LE(rig.om->placed().y, 473.5f) << c.what << ": never up under the mission text";
+        widget.setActive(false); // hidden: no obstacle after the next scan
+        rig.ctx.simulate(0.5);
+        EXPECT_NEAR(rig.om->placed().x, clear.x, 1.0f) << c.what;
+        EXPECT_NEAR(rig.om->placed().y, clear.y, 1.0f) << c.what;
+    }
+}
+
+TEST(ObjectiveMarker, TheMarkerKeepsOffThePlayerMachine) {
+    // The camera, 2 m up, looks along +Z at a 3 x 2 x 6 m machine 10 m ahead (its box z 7..13):
+    // the machine's top lies on the horizon (y 360 on the canvas), its front foot at y 182.
+    struct Case {
+        const char* what;
+        glm::vec3 objective;
+        bool lifted;
+    };
+    const Case cases[] = {
+        {"hidden behind the machine", {0.0f, 1.0f, 20.0f}, true},
+        {"between the camera and the machine", {0.0f, 1.8f, 5.0f}, false},
+        {"beside the machine, clear of it on screen", {8.0f, 1.0f, 20.0f}, false},
+        {"behind the camera: the arrow at the bottom edge, beside the machine", {1.0f, 1.0f, -30.0f}, false},
+    };
+    for (const Case& c : cases) {
+        MarkerRig rig;
+        makeMachine(rig, {0.0f, 0.0f, 10.0f}, {3.0f, 2.0f, 6.0f}, {0.0f, 1.0f, 0.0f});
+        rig.zone.transform().setPosition(c.objective);
+        rig.ctx.simulate(0.5);
+        ASSERT_EQ(rig.om->objective(), &rig.zone) << c.what;
+        if (c.objective.z < 0.0f) {
+            // The machine covers x 506..774 on screen at its front: the arrow (84 wide) stays at
+            // the bottom edge, right of it, on the side the objective lies.
+            ASSERT_TRUE(rig.om->atEdge()) << c.what;
+            EXPECT_EQ(rig.pin->sprite, "arrowdown") << c.what;
+            EXPECT_NEAR(rig.om->placed().y, 292.0f, 1.0f) << c.what;
+            EXPECT_GE(rig.om->placed().x, 774.0f + 42.0f) << c.what;
+            continue;
         }
-        EXPECT_LT(rig.om->placed().y, 430.0f - 42.0f) << c.what;
+        ASSERT_FALSE(rig.om->atEdge()) << c.what;
+        // Where the objective projects (60 degrees vertical, 720 units high): y = 360 + 360 * dy / (z tan
+        // 30).
+        const float projected =
+            360.0f + 360.0f * (c.objective.y - 2.0f) / (c.objective.z * std::tan(glm::radians(30.0f)));
+        if (c.lifted) {
+            EXPECT_NEAR(rig.om->placed().y, 360.0f + 42.0f, 2.0f) << c.what << ": just above the machine";
+            EXPECT_NEAR(rig.om->placed().x, 640.0f, 1.0f) << c.what << ": over where the objective lies";
+        } else {
+            EXPECT_NEAR(rig.om->placed().y, projected, 1.0f) << c.what << ": where the objective is";
+        }
     }
 }
 
@@ -188,13 +255,7 @@ TEST(ObjectiveMarker, PassesOverTheWorkItemsTheMachineStandsOnAndHidesWhenOnlyTh
     for (const Case& c : cases) {
         MarkerRig rig;
         rig.zone.setActive(false);
-        Object& machine = makeObject(rig.scene, "Truck");
-        machine.transform().setPosition({0.0f, 0.0f, 0.0f});
-        machinetest::makeFloatingBody(machine);
-        machinetest::makeVehicle(machine);
-        auto* body = makeObject(rig.scene, "Body", &machine).addComponent<rc::MeshRenderer>();
-        body->size = {3.0f, 2.0f, 10.0f};
-        body->center = {0.0f, 1.0f, -2.0f};
+        makeMachine(rig, {0.0f, 0.0f, 0.0f}, {3.0f, 2.0f, 10.0f}, {0.0f, 1.0f, -2.0f});
         Object& near = makeObject(rig.scene, "Near");
         Object& ahead = makeObject(rig.scene, "Ahead");
         for (Object* s : {&near, &ahead})
