@@ -97,13 +97,16 @@ std::vector<std::string> overlaps(rc::Runtime& rt, rc::ads::SandboxAdNetwork* ne
             }
             const bool control = interactive(*node.object);
             const bool isText = node.object->getComponent<rc::Text>() != nullptr;
+            const glm::vec4 px = l.frame.toPixels(node.rect);
+            // A full-width bar or full-screen backdrop is no widget of its own: what lies on it (a
+            // panel's card, its buttons) is checked as if it lay on the game.
+            const bool backdrop = !control && !isText && px.z >= shape.pixels.x * 0.98f;
             // Texts are checked inside drawn widgets too (a title on its header bar).
             const bool keep =
                 control ? !inControl[n] : drawn(*node.object) && (!covered[n] || (isText && !inControl[n]));
             if (control) inControl[n] = 1;
-            if (control || drawn(*node.object)) covered[n] = 1;
+            if (control || (drawn(*node.object) && !backdrop)) covered[n] = 1;
             if (!keep) continue;
-            const glm::vec4 px = l.frame.toPixels(node.rect);
             Box b{pathOf(*node.object),
                   {px.x, float(shape.pixels.y) - px.y - px.w, px.z, px.w},
                   control,
@@ -112,7 +115,7 @@ std::vector<std::string> overlaps(rc::Runtime& rt, rc::ads::SandboxAdNetwork* ne
                   node.subtreeEnd};
             // A full-width bar or full-screen backdrop lies under what is on it on purpose; an opaque
             // full-screen one (a panel, the ad countdown's dimming) hides everything drawn before it.
-            if (!control && !isText && b.r.z >= shape.pixels.x * 0.98f) {
+            if (backdrop) {
                 const auto* image = node.object->getComponent<rc::Image>();
                 if (b.r.w >= shape.pixels.y * 0.98f && image && image->alpha() >= 0.75f)
                     std::erase_if(boxes, [&](const Box& before) {
@@ -162,20 +165,35 @@ std::vector<std::string> overlaps(rc::Runtime& rt, rc::ads::SandboxAdNetwork* ne
     return out;
 }
 
-/// Plays the program headless (the autopilot through `level`, or the menu for 0) and checks the layout at
-/// each moment after `ready` first holds; `then` may change the scene between moments.
-std::set<std::string> check(int level, const std::string& readyPath, const std::vector<double>& moments,
-                            const std::function<void(rc::Runtime&, size_t)>& before = {}) {
-    const auto dir = rc::test::RuntimeTestContext::makeTempDir("hudlayout");
+/// A headless run of the autopilot through `level` (the menu for 0), its store under `dir`.
+rc::app::Options headlessRun(int level, const std::filesystem::path& dir) {
     rc::app::Options o;
     o.headless = true;
     o.quiet = true;
     o.autopilot = level > 0;
     o.firstLevel = o.lastLevel = std::max(level, 1);
     o.dataDir = (dir / "data").string();
+    return o;
+}
+
+/// `overlaps` at every shape, each line led by `at`; the ads' screen size is put back after.
+void checkEveryShape(rc::Runtime& rt, rc::ads::SandboxAdNetwork* network, const std::string& at,
+                     std::set<std::string>& found) {
+    const int wDp = network->settings().screenWidthDp, hDp = network->settings().screenHeightDp;
+    for (const Shape& shape : kShapes)
+        for (const std::string& line : overlaps(rt, network, shape))
+            found.insert(at + line);
+    network->setScreenSize(wDp, hDp);
+}
+
+/// Plays the program headless (the autopilot through `level`, or the menu for 0) and checks the layout at
+/// each moment after `ready` first holds; `then` may change the scene between moments.
+std::set<std::string> check(int level, const std::string& readyPath, const std::vector<double>& moments,
+                            const std::function<void(rc::Runtime&, size_t)>& before = {}) {
+    const auto dir = rc::test::RuntimeTestContext::makeTempDir("hudlayout");
     std::set<std::string> found;
     {
-        rc::app::Program p(o);
+        rc::app::Program p(headlessRun(level, dir));
         EXPECT_TRUE(p.start());
         rc::Runtime& rt = p.runtime();
         auto* network = dynamic_cast<rc::ads::SandboxAdNetwork*>(rc::ads::MobileAds::current());
@@ -195,11 +213,7 @@ std::set<std::string> check(int level, const std::string& readyPath, const std::
                                    std::to_string(int(moments[next])) + " s, ";
             ++next;
             if (!network || network->fullScreenAd()) continue; // a full-screen ad covers everything
-            const int wDp = network->settings().screenWidthDp, hDp = network->settings().screenHeightDp;
-            for (const Shape& shape : kShapes)
-                for (const std::string& line : overlaps(rt, network, shape))
-                    found.insert(at + line);
-            network->setScreenSize(wDp, hDp);
+            checkEveryShape(rt, network, at, found);
         }
         EXPECT_EQ(next, moments.size()) << "the run lasted through every moment";
     }
@@ -247,5 +261,37 @@ TEST(PauseLayout, ThePausePanelAndItsHelpLeaveTheirBannersRoom) {
         if (moment == 2) click(rt, "Canvas/Pause/HelpButton");
     };
     for (const std::string& line : check(1, "Canvas/HUD", {6.0, 12.0, 13.0, 16.0}, open))
+        ADD_FAILURE() << line;
+}
+
+TEST(CompleteLayout, TheCompletionPanelLeavesItsBannersRoom) {
+    // Level 2 played to its end: the completion panel half a second after it opened, with no
+    // full-screen ad nor the ad countdown over it (as a player sees it before and after the ad).
+    const auto dir = rc::test::RuntimeTestContext::makeTempDir("hudlayout");
+    bool checked = false;
+    std::set<std::string> found;
+    {
+        rc::app::Program p(headlessRun(2, dir));
+        ASSERT_TRUE(p.start());
+        rc::Runtime& rt = p.runtime();
+        auto* network = dynamic_cast<rc::ads::SandboxAdNetwork*>(rc::ads::MobileAds::current());
+        ASSERT_NE(network, nullptr) << "the run has the sandbox ads";
+        double shownAt = -1.0;
+        while (!checked && rt.time().unscaledTime < 240.0) {
+            p.frame(1.0 / 60.0);
+            const rc::Object* panel = rc::app::findPath(rt, "Canvas/LevelComplete");
+            if (!panel || !panel->activeInHierarchy()) continue;
+            if (shownAt < 0.0) shownAt = rt.time().unscaledTime;
+            const rc::Object* countdown = rc::app::findPath(rt, "AdsController/AdCanvas/TimerPanel");
+            if (rt.time().unscaledTime < shownAt + 0.5 || network->fullScreenAd() ||
+                (countdown && countdown->activeInHierarchy()))
+                continue;
+            checkEveryShape(rt, network, "level 2 complete, ", found);
+            checked = true;
+        }
+    }
+    std::filesystem::remove_all(dir);
+    EXPECT_TRUE(checked) << "the completion panel showed";
+    for (const std::string& line : found)
         ADD_FAILURE() << line;
 }
