@@ -84,6 +84,10 @@ struct ColliderState {
     bool wokeForMove = false; ///< static collider moved: awake for one step
     btTransform localPose = btTransform::getIdentity(); ///< in the owner's body frame
     uint64_t signature = 0;
+    /// On its body's own object: its signature is the chain's identity alone, which only a
+    /// change of the scene's shape (Scene::shapeVersion) can alter.
+    bool onOwnerObject = false;
+    uint64_t shapeSeen = UINT64_MAX; ///< the scene's shape when `signature` was last worked out
 };
 
 struct BodyState {
@@ -149,6 +153,7 @@ struct WorldState {
     uint64_t nextBodyId = 1;
     ContactTracker contacts;
     bool unloading = false; ///< a scene load is destroying content: overlaps end silently
+    uint64_t sceneShape = 0; ///< the scene's shape version as `prepare` began
 
     bool stepping = false;             ///< inside `PhysicsWorld::physicsStep` (contact callbacks included)
     bool simulatedSincePrepare = true; ///< a step has run since the last `prepare`

@@ -5,6 +5,7 @@
 #include "platform/physics/detail/BulletState.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/Scene.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 
@@ -466,6 +467,8 @@ void WorldState::place(ColliderState& c) {
         }
     }
     c.signature = chainSignature(obj, owner ? &owner->component->object() : nullptr);
+    c.onOwnerObject = owner && &owner->component->object() == &obj;
+    c.shapeSeen = sceneShape;
     c.placed = true;
     ++c.placement;
     c.needsPlace = false;
@@ -513,8 +516,10 @@ void WorldState::syncColliderPose(ColliderState& c) {
         c.standalone->setActivationState(ISLAND_SLEEPING);
         c.wokeForMove = false;
     }
+    if (c.onOwnerObject && c.shapeSeen == sceneShape) return; // nothing re-parented: same signature
     Object& obj = c.component->object();
     const uint64_t sig = chainSignature(obj, c.owner ? &c.owner->component->object() : nullptr);
+    c.shapeSeen = sceneShape;
     if (sig == c.signature) return;
     // Moved, re-parented or rescaled: the owner or the shape may differ now.
     if (findOwner(c) != c.owner ||
@@ -549,6 +554,7 @@ void WorldState::syncColliderPose(ColliderState& c) {
 // --- the step
 
 void WorldState::prepare() {
+    sceneShape = facade.runtime().scene().shapeVersion();
     for (BodyState* b : bodies)
         if (b->needsRebuild) buildBody(*b);
     if (epoch != epochApplied) {
