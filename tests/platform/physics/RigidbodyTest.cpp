@@ -216,26 +216,36 @@ TEST_F(RigidbodyTest, BoxesRestingOnABodyThatLeavesTheSimulationFall) {
 }
 
 TEST(RigidbodyJoining, ABodyThatJoinsAtRestOnSomethingSleepsAfterItsFirstStepOnlyIfThatStepLeftItStill) {
+    // Alone on the ground it sleeps right after that step; on top of another body it sleeps
+    // with its island, at the next step (when Bullet sees the whole island still).
     struct Case {
         const char* what;
         glm::vec3 position;
         glm::vec3 velocity;
-        bool asleep; ///< after two steps
+        bool below;           ///< a second box under it, at rest on the ground
+        int asleepAfterSteps; ///< 0: still awake after two steps
     };
     const Case cases[] = {
-        {"at rest on the ground", {0.0f, 0.5f, 0.0f}, glm::vec3(0.0f), true},
-        {"at rest in the air", {0.0f, 3.0f, 0.0f}, glm::vec3(0.0f), false},
-        {"sliding along the ground", {0.0f, 0.5f, 0.0f}, {2.0f, 0.0f, 0.0f}, false},
+        {"at rest on the ground", {0.0f, 0.5f, 0.0f}, glm::vec3(0.0f), false, 1},
+        {"at rest on a box", {0.0f, 1.5f, 0.0f}, glm::vec3(0.0f), true, 2},
+        {"at rest in the air", {0.0f, 3.0f, 0.0f}, glm::vec3(0.0f), false, 0},
+        {"sliding along the ground", {0.0f, 0.5f, 0.0f}, {2.0f, 0.0f, 0.0f}, false, 0},
     };
     for (const Case& c : cases) {
         RuntimeTestContext ctx({}, 0.02); // one physics step a frame
         makeGround(ctx.scene());
+        if (c.below) makeBox(ctx.scene(), "Below", {0.0f, 0.5f, 0.0f});
         auto* rb = makeBox(ctx.scene(), "Box", c.position).getComponent<Rigidbody>();
         rb->setVelocity(c.velocity);
-        ctx.stepFrames(2);
-        EXPECT_EQ(rb->isSleeping(), c.asleep) << c.what;
-        if (!c.asleep) {
+        for (int step = 1; step <= 2; ++step) {
+            ctx.stepFrame();
+            const bool asleep = c.asleepAfterSteps > 0 && step >= c.asleepAfterSteps;
+            EXPECT_EQ(rb->isSleeping(), asleep) << c.what << ", after step " << step;
+        }
+        if (c.asleepAfterSteps == 0) {
             EXPECT_GT(glm::length(rb->velocity()), 0.1f) << c.what << ": moving";
+        } else {
+            EXPECT_NEAR(rb->object().transform().position().y, c.position.y, 0.01f) << c.what << ": stays";
         }
     }
 }

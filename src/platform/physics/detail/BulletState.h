@@ -154,6 +154,8 @@ struct WorldState {
     ContactTracker contacts;
     bool unloading = false; ///< a scene load is destroying content: overlaps end silently
     uint64_t sceneShape = 0; ///< the scene's shape version as `prepare` began
+    std::vector<int>
+        islandSizes; ///< `settle`'s count of bodies per Bullet island (kept: no allocation a step)
 
     bool stepping = false;             ///< inside `PhysicsWorld::physicsStep` (contact callbacks included)
     bool simulatedSincePrepare = true; ///< a step has run since the last `prepare`

@@ -636,6 +636,20 @@ void WorldState::settle(float stepSeconds) {
     const btScalar angular2 = btScalar(settings.stillAngularSpeed) * btScalar(settings.stillAngularSpeed);
     const btScalar moved2 = speed2 * btScalar(stepSeconds) * btScalar(stepSeconds);
     const btScalar turned = btScalar(settings.stillAngularSpeed) * btScalar(stepSeconds);
+    // Bodies per simulation island of the step just taken, counted when first asked.
+    bool islandsCounted = false;
+    auto aloneInIsland = [&](const btRigidBody& body) {
+        const btCollisionObjectArray& all = world.getCollisionObjectArray();
+        if (!islandsCounted) {
+            islandsCounted = true;
+            islandSizes.assign(size_t(all.size()), 0);
+            for (int i = 0; i < all.size(); ++i)
+                if (const int tag = all[i]->getIslandTag(); tag >= 0 && tag < all.size())
+                    ++islandSizes[size_t(tag)];
+        }
+        const int tag = body.getIslandTag();
+        return tag >= 0 && size_t(tag) < islandSizes.size() && islandSizes[size_t(tag)] == 1;
+    };
     for (BodyState* b : bodies) {
         btRigidBody& body = *b->body;
         const int state = body.getActivationState();
@@ -652,6 +666,16 @@ void WorldState::settle(float stepSeconds) {
         b->lastPose = pose;
         if (still) {
             if (++b->stillSteps < settings.stillSteps || b->sentToSleep) continue;
+            if (aloneInIsland(body)) {
+                // Touching nothing but static things: Bullet would put it to sleep at the next
+                // step before moving it, and stop it. It sleeps now, sparing that step's contact
+                // pass over it.
+                body.setActivationState(ISLAND_SLEEPING);
+                body.setLinearVelocity(btVector3(0, 0, 0));
+                body.setAngularVelocity(btVector3(0, 0, 0));
+                b->stillSteps = 0;
+                continue;
+            }
             // Bullet lets a body sleep once it has been slow for its deactivation time: say it
             // has been. Its island sleeps at the next step if everything in it agrees.
             b->sentToSleep = true;
