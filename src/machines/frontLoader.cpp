@@ -145,11 +145,14 @@ void frontLoader::onStone(rc::Object& stoneObject) {
         unPickMode = true;
         raiseFullLoad();
     }
+    if (!completeOnDelivery && TotalCount >= kCompleteCount)
+        if (GameManager* gm = requiredRef(GameManager::instance, *this, "GameManager::instance"))
+            gm->LevelComplete();
     if (mission) mission->UpdateMe(progress());
 }
 
 float frontLoader::progress() const {
-    return (TotalCount + Delivered) * 0.5f;
+    return completeOnDelivery ? (TotalCount + Delivered) * 0.5f : TotalCount;
 }
 
 void frontLoader::raiseFullLoad() {
@@ -259,6 +262,7 @@ void frontLoader::unloadItems() {
     if (!delivered) return;
     // The load is in the trolley (and the bar, with the controls, in view again).
     Delivered += kLoadSize;
+    if (!completeOnDelivery) return;
     if (levelMission* mission = requiredRef(levelMission::instance, *this, "levelMission::instance"))
         mission->UpdateMe(progress());
     if (Delivered >= kCompleteCount)
@@ -296,6 +300,7 @@ void frontLoader::describe(rc::TypeBuilder<frontLoader>& t) {
     t.field("count", &frontLoader::count);
     t.field("TotalCount", &frontLoader::TotalCount);
     t.field("Delivered", &frontLoader::Delivered);
+    t.field("completeOnDelivery", &frontLoader::completeOnDelivery);
     t.op("ArmUp", &frontLoader::ArmUp);
     t.op("ArmDown", &frontLoader::ArmDown);
     t.op("BladeUp", &frontLoader::BladeUp);

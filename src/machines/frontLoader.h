@@ -1,6 +1,7 @@
 // frontLoader: the loader machine — its lifting arm (`frintBladeArm`) with the
 // tilting blade, and the cargo task: scoop stones in loads of 25, tip each load
-// into the dumper trolley; the fourth load tipped (100 stones) completes the level.
+// into the dumper trolley; 100 stones complete the level (scooped, or with
+// `completeOnDelivery` the fourth load in the trolley).
 //
 // Arm and blade (the four on-screen buttons):
 // - `ArmUp()`: arm to (`armUpAngle`, 0, 0) over 1 s.
@@ -18,21 +19,23 @@
 // - a "RoadParts" stone (needs `blade`): in pick mode it is taken (switched off,
 //   `count` and `TotalCount` + 1, the mission bar shown); while `count` is below
 //   the length of `stone`, `stone[count]` and `roadParts` are shown; at a `count`
-//   of exactly 25 the blade rises (1 s) and then the arm (2 s) by themselves; the
-//   mission bar shows the progress (below).
+//   of exactly 25 the blade rises (1 s) and then the arm (2 s) by themselves;
+//   without `completeOnDelivery`, with `TotalCount` at 100 or more the level
+//   completes; the mission bar shows the progress (below).
 // - the "DumperTrolly" with the arm up and a load: "TotalCount==25" is logged, the
 //   loader's own body is frozen and the driving controls hidden; with the blade
 //   tipped the unloading starts: the animation player on `player` is enabled and
 //   plays "UnLoadingItems", and at a `TotalCount` of 25, 50, 75 or 100 the routine
 //   Drop1st..Drop4th shows that load's two sets of levelLoad after 1 s and 2 s.
-// - progress, in percent: (`TotalCount` + `Delivered`) / 2: each stone counts
-//   half when scooped and half when its load lands in the trolley.
+// - progress, in percent: `TotalCount`; with `completeOnDelivery`
+//   (`TotalCount` + `Delivered`) / 2: each stone counts half when scooped and
+//   half when its load lands in the trolley.
 // - `unloadItems()` (bound in the scene to the end of "UnLoadingItems") ends the
 //   unloading: load cleared, its stone models hidden (they come back one by one
 //   with the next load), blade up, "LoadingItems" played, `player` released,
 //   driving controls shown. When it ends an unloading that tipped a load, the load
-//   counts as delivered (`Delivered` + 25) and, with `Delivered` at 100 or more,
-//   the level completes.
+//   counts as delivered (`Delivered` + 25); with `completeOnDelivery` the bar
+//   shows the progress and, with `Delivered` at 100 or more, the level completes.
 // Every physics step while enabled, the exhaust (`silencerParticles`) follows the
 // throttle of the vehicle controller on `player`.
 //
@@ -95,6 +98,8 @@ class frontLoader : public rc::Component {
     float count = 0.0f;
     float TotalCount = 0.0f;
     float Delivered = 0.0f; ///< stones of the loads tipped into the trolley
+    /// The level completes with the fourth load in the trolley, not the 100th stone scooped.
+    bool completeOnDelivery = false;
 
     void onFirstRun() override;
     void fixedUpdate() override;

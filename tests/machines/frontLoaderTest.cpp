@@ -272,10 +272,8 @@ TEST(frontLoader, StoneContactsCountOnlyInPickModeButAlwaysShowTheModel) {
     EXPECT_EQ(rig.loader->TotalCount, 1.0f);
     EXPECT_TRUE(rig.models[1]->activeSelf());
     EXPECT_TRUE(rig.stage.healthBar.activeSelf());
-    EXPECT_EQ(rig.stage.shownPercent(), "0%"); // a scooped stone counts half of one percent
-    EXPECT_TRUE(rig.feedStone());
     EXPECT_EQ(rig.stage.shownPercent(), "1%");
-    for (int i = 3; i <= 24; ++i)
+    for (int i = 2; i <= 24; ++i)
         ASSERT_TRUE(rig.feedStone());
     EXPECT_TRUE(rig.models[24]->activeSelf());
     EXPECT_FALSE(rig.loader->load);
@@ -390,8 +388,51 @@ TEST(frontLoader, TheTrolleyIgnoresALoaderWithoutALoadOrWithTheArmDown) {
     EXPECT_FALSE(rig.ctx.logged("TotalCount=="));
 }
 
-TEST(frontLoader, EachStoneCountsHalfScoopedAndHalfInTheTrolleyAndTheFourthLoadTippedCompletes) {
+TEST(frontLoader, TheHundredthStoneCompletesAndEveryLaterContactCompletesAgain) {
     LoaderRig rig;
+    for (int loadNumber = 1; loadNumber <= 4; ++loadNumber) {
+        SCOPED_TRACE(loadNumber);
+        rig.loader->BladeDown();
+        rig.ctx.simulate(1.1);
+        while (rig.loader->count < frontLoader::kLoadSize - 1.0f)
+            ASSERT_TRUE(rig.feedStone());
+        EXPECT_FALSE(rig.stage.completed());
+        rig.stage.armMusic();
+        ASSERT_TRUE(rig.feedStone());
+        EXPECT_EQ(rig.stage.completed(), loadNumber == 4);
+        EXPECT_EQ(rig.stage.musicStopped(), loadNumber == 4);
+        if (loadNumber == 4) break;
+        rig.ctx.simulate(3.2);
+        rig.loader->BladeDown();
+        rig.ctx.simulate(1.05);
+        rig.scene.destroy(rig.touchTrolley());
+        rig.ctx.simulate(kUnloadSeconds + 0.1);
+        EXPECT_EQ(rig.setObjects[size_t(2 * loadNumber - 1)]->activeSelf(), true);
+        rig.loader->ArmDown();
+        rig.ctx.simulate(1.05);
+    }
+    EXPECT_EQ(rig.loader->TotalCount, 100.0f);
+    EXPECT_EQ(rig.stage.shownPercent(), "100%");
+    rig.stage.percent->setText("");
+    rig.stage.armMusic();
+    EXPECT_FALSE(rig.feedStone());
+    EXPECT_TRUE(rig.stage.musicStopped());
+    EXPECT_EQ(rig.stage.shownPercent(), "100%");
+
+    // The fourth load still goes to the trolley: its sets are 7 and 8.
+    rig.ctx.simulate(3.2);
+    rig.loader->BladeDown();
+    rig.ctx.simulate(1.05);
+    rig.touchTrolley();
+    rig.ctx.simulate(2.1);
+    EXPECT_TRUE(rig.setObjects[6]->activeSelf());
+    EXPECT_TRUE(rig.setObjects[7]->activeSelf());
+}
+
+TEST(frontLoader,
+     CompletingOnDeliveryEachStoneCountsHalfScoopedAndHalfInTheTrolleyAndTheFourthLoadInCompletes) {
+    LoaderRig rig;
+    rig.loader->completeOnDelivery = true;
     for (int loadNumber = 1; loadNumber <= 4; ++loadNumber) {
         SCOPED_TRACE(loadNumber);
         rig.loader->BladeDown();
