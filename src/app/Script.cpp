@@ -36,11 +36,12 @@ struct Verb {
     int arity;
 };
 constexpr Verb kVerbs[] = {
-    {"click", 1},        {"tap", 1},      {"hold", 2},     {"press", 1},          {"release", 1},
-    {"axis", 2},         {"accel", 3},    {"pointer", 4},  {"pointer-cancel", 0}, {"key", 2},
-    {"release-keys", 0}, {"gamepad", -1}, {"viewport", 2}, {"frame-time", 1},     {"background", 0},
-    {"foreground", 0},   {"remember", 2}, {"position", 1}, {"expect-active", 1},  {"log", -1},
-    {"steer", -1},       {"quit", 0},     {"end", 0},
+    {"click", 1},          {"tap", 1},        {"hold", 2},          {"press", 1},
+    {"release", 1},        {"axis", 2},       {"accel", 3},         {"pointer", 4},
+    {"pointer-cancel", 0}, {"key", 2},        {"release-keys", 0},  {"gamepad", -1},
+    {"viewport", 2},       {"frame-time", 1}, {"background", 0},    {"foreground", 0},
+    {"remember", 2},       {"position", 1},   {"expect-active", 1}, {"log", -1},
+    {"steer", -1},         {"steer-keys", 5}, {"quit", 0},          {"end", 0},
 };
 
 /// Reads a whole, finite number within [min, max]; the reason when it is not one.
@@ -88,6 +89,18 @@ std::string checkArguments(ScriptCommand& c) {
             !why.empty())
             return why;
         return number(2, "steer z", -Script::kMaxCoordinate, Script::kMaxCoordinate);
+    }
+    if (c.verb == "steer-keys") {
+        c.numbers.push_back(0.0);
+        if (std::string why = number(1, "steer x", -Script::kMaxCoordinate, Script::kMaxCoordinate);
+            !why.empty())
+            return why;
+        if (std::string why = number(2, "steer z", -Script::kMaxCoordinate, Script::kMaxCoordinate);
+            !why.empty())
+            return why;
+        for (size_t i = 3; i < 5; ++i)
+            if (keyOfWord(a[i]) == Key::Unknown) return "unknown key \"" + a[i] + "\"";
+        return {};
     }
     if (c.verb == "pointer") {
         if (a[0] != "down" && a[0] != "move" && a[0] != "up") return "pointer down|move|up <id> <x> <y>";
@@ -469,24 +482,41 @@ void Script::steer(Runtime& rt) {
     // Seen from above: the signed angle from the object's heading to the point, positive to its right
     // (the side a right turn brings the heading to).
     Object* o = find(rt, steering_->object);
-    Object* left = find(rt, steering_->left);
-    Object* right = find(rt, steering_->right);
-    if (!o || !left || !right) return;
+    if (!o) return;
+    Object* left = steering_->keys ? nullptr : find(rt, steering_->left);
+    Object* right = steering_->keys ? nullptr : find(rt, steering_->right);
+    InputRouter* router = steering_->keys ? routerOf(rt) : nullptr;
+    if (steering_->keys ? !router : !left || !right) return;
     const glm::vec3 ahead = o->transform().forward();
     const glm::vec3 to = glm::vec3(steering_->x, 0.0f, steering_->z) - o->transform().position();
     const float cross = ahead.z * to.x - ahead.x * to.z, along = ahead.x * to.x + ahead.z * to.z;
     const double degrees = std::atan2(cross, along) * 180.0 / 3.14159265358979323846;
     const int side = degrees > kSteerDeadBand ? 1 : degrees < -kSteerDeadBand ? -1 : 0;
     if (side == steering_->side) return;
-    setHeld(*left, side < 0);
-    setHeld(*right, side > 0);
+    if (router) {
+        // The key of the side held before goes up, then the new side's goes down (key events queue).
+        const Key leftKey = keyOfWord(steering_->left), rightKey = keyOfWord(steering_->right);
+        if (steering_->side == -1) router->keyUp(leftKey);
+        if (steering_->side == 1) router->keyUp(rightKey);
+        if (side < 0) router->keyDown(leftKey);
+        if (side > 0) router->keyDown(rightKey);
+    } else {
+        setHeld(*left, side < 0);
+        setHeld(*right, side > 0);
+    }
     steering_->side = side;
 }
 
 void Script::stopSteering(Runtime& rt) {
     if (!steering_) return;
-    for (const std::string* name : {&steering_->left, &steering_->right})
-        if (Object* control = find(rt, *name)) setHeld(*control, false);
+    if (steering_->keys) {
+        InputRouter* router = routerOf(rt);
+        if (router && steering_->side == -1) router->keyUp(keyOfWord(steering_->left));
+        if (router && steering_->side == 1) router->keyUp(keyOfWord(steering_->right));
+    } else {
+        for (const std::string* name : {&steering_->left, &steering_->right})
+            if (Object* control = find(rt, *name)) setHeld(*control, false);
+    }
     steering_.reset();
 }
 
@@ -597,10 +627,11 @@ void Script::run(Runtime& rt, const ScriptCommand& c) {
             rt.emit("physics", o->path(), "position", eventVector(p));
         return;
     }
-    if (c.verb == "steer") {
+    if (c.verb == "steer" || c.verb == "steer-keys") {
         stopSteering(rt);
         if (c.args.size() == 5) {
-            steering_ = Steering{c.args[0], float(c.numbers[1]), float(c.numbers[2]), c.args[3], c.args[4]};
+            steering_ = Steering{c.args[0], float(c.numbers[1]), float(c.numbers[2]),
+                                 c.args[3], c.args[4],           c.verb == "steer-keys"};
             steer(rt);
         }
         return;

@@ -10,6 +10,7 @@
 ///     after 0 remember start Loader               (its world position, for a later await)
 ///     await 20 Loader moved > 5 from start        (until it is more than 5 m from there)
 ///     after 0 steer Truck 12.6 40 Left Right       (from now on hold Left or Right towards that x, z)
+///     after 0 steer-keys Truck 12.6 40 A D         (the same with the keys A and D)
 ///     after 30 end                                (let go of everything, end the run after this frame)
 ///     repeat 3 ... end                            (a block, 3 times over)
 ///
@@ -113,7 +114,7 @@ class Script {
     bool runInput(Runtime& runtime, const ScriptCommand& c);
     void tap(Runtime& runtime, const Object& element, const std::string& what);
     void end(Runtime& runtime);
-    /// Holds the steering control towards the point of `steering_`, or neither when it lies ahead.
+    /// Holds the steering control (or key) towards the point of `steering_`, or neither when it lies ahead.
     void steer(Runtime& runtime);
     void stopSteering(Runtime& runtime);
     bool holds(Runtime& runtime, const ScriptCommand& c);
@@ -140,7 +141,8 @@ class Script {
     struct Steering {
         std::string object;
         float x = 0.0f, z = 0.0f;
-        std::string left, right;
+        std::string left, right; ///< the controls held, or (`steer-keys`) the keys' words
+        bool keys = false;
         int side = 2; ///< the control held: -1 left, 1 right, 0 neither; 2 before the first check
     };
     std::optional<Steering> steering_;

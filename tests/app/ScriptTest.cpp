@@ -5,6 +5,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/Runtime.h"
+#include "platform/render/InputRouter.h"
 #include "platform/ui/Widgets.h"
 
 #include "support/DocTable.h"
@@ -239,6 +240,8 @@ TEST(ScriptParse, BadValuesAndTimesAreRefusedWithTheirLineAndReason) {
         {"after 0 axis steer 2", "line 1: axis value 2 is out of range (-1 to 1)"},
         {"after 0 steer Truck 1 2 Left", "line 1: steer off | steer <object> <x> <z>"},
         {"after 0 steer Truck east 2 Left Right", "line 1: steer x \"east\" is not a number"},
+        {"after 0 steer-keys Truck 1 2 A", "line 1: steer-keys takes 5 argument(s), not 4"},
+        {"after 0 steer-keys Truck 1 2 A Wheel", "line 1: unknown key \"Wheel\""},
         {"after 0 accel 0 x 0", "line 1: acceleration (g) \"x\" is not a number"},
         {"after 0 frame-time 0", "line 1: frame time must be above 0"},
         {"after 0 pointer down 1.5 10 10", "line 1: pointer id 1.5 is not a whole number"},
@@ -301,39 +304,48 @@ TEST_F(ScriptRun, EndLetsGoOfEverythingHeldAndEndsTheScriptAtItsMoment) {
 TEST_F(ScriptRun, SteerHoldsTheSideOfThePointUntilItLiesAheadAndOffLetsGo) {
     // A toy machine: 6 m/s along its heading, which turns 60 degrees a second towards
     // the side held; started facing +z, it is steered onto a point on either side
-    // or straight ahead, and passes within half a metre of it.
+    // or straight ahead, and passes within half a metre of it: by its on-screen
+    // controls (`steer`) and by the keys A and D (`steer-keys`).
     struct Case {
         float x;
         const char* first; ///< the control held at the start ("" for neither)
+        bool keys;
     };
-    const Case cases[] = {{12.0f, "Right"}, {-12.0f, "Left"}, {0.0f, ""}};
+    const Case cases[] = {{12.0f, "Right", false}, {-12.0f, "Left", false}, {0.0f, "", false},
+                          {12.0f, "Right", true},  {-12.0f, "Left", true},  {0.0f, "", true}};
+    rc::InputRouter router(ctx.runtime());
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.x);
+        const std::string what = std::to_string(c.x) + (c.keys ? " keys" : " controls");
+        SCOPED_TRACE(what);
         rc::Object& machine = ctx.scene().createObject("Machine");
         rc::Object& left = ctx.scene().createObject("Left");
         rc::Object& right = ctx.scene().createObject("Right");
         auto* leftButton = left.addComponent<rc::Button>();
         auto* rightButton = right.addComponent<rc::Button>();
+        auto leftHeld = [&] { return c.keys ? router.keyHeld(rc::Key::A) : leftButton->pressed(); };
+        auto rightHeld = [&] { return c.keys ? router.keyHeld(rc::Key::D) : rightButton->pressed(); };
         script = Script();
-        load("after 0 steer Machine " + std::to_string(c.x) + " 30 Left Right\nafter 0.05 log started " +
-             std::to_string(c.x) + "\n" + "await 20 Machine z > 30\nafter 0 steer off\n");
+        load(std::string("after 0 ") + (c.keys ? "steer-keys" : "steer") + " Machine " + std::to_string(c.x) +
+             " 30 " + (c.keys ? "A D" : "Left Right") + "\nafter 0.05 log started " + what + "\n" +
+             "await 20 Machine z > 30\nafter 0 steer off\n");
         float yaw = 0.0f, closest = 1e9f;
         std::string firstHeld = "?";
         play(20.0, [&] {
             const float dt = float(ctx.time().deltaTime);
-            if (firstHeld == "?" && ctx.logged("script: started " + std::to_string(c.x)))
-                firstHeld = leftButton->pressed() ? "Left" : rightButton->pressed() ? "Right" : "";
-            yaw += 60.0f * dt * (float(rightButton->pressed()) - float(leftButton->pressed()));
+            if (firstHeld == "?" && ctx.logged("script: started " + what))
+                firstHeld = leftHeld() ? "Left" : rightHeld() ? "Right" : "";
+            yaw += 60.0f * dt * (float(rightHeld()) - float(leftHeld()));
             machine.transform().setRotation(glm::quat(glm::radians(glm::vec3(0.0f, yaw, 0.0f))));
             machine.transform().setPosition(machine.transform().position() +
                                             machine.transform().forward() * 6.0f * dt);
             const glm::vec3 p = machine.transform().position();
             closest = std::min(closest, glm::length(glm::vec2(p.x - c.x, p.z - 30.0f)));
         });
+        ctx.stepFrame(); // the keys' last events are queued until the frame runs
         EXPECT_TRUE(script.finished());
         EXPECT_EQ(firstHeld, c.first);
         EXPECT_LT(closest, 0.5f);
-        EXPECT_FALSE(leftButton->pressed() || rightButton->pressed()) << "steer off lets go of both";
+        EXPECT_FALSE(leftHeld() || rightHeld()) << "steer off lets go of both";
         for (rc::Object* o : {&machine, &left, &right})
             ctx.scene().destroy(*o);
         ctx.stepFrame();

@@ -1,10 +1,11 @@
 // Every level played with the keyboard: the level's autopilot plan, with each
 // press, hold and click of a machine's on-screen control turned into the key
 // that the control's key hint names in the content (the key table gives the
-// key), played as a script from the main menu in the real program. Menu and
-// panel buttons (under "Canvas/") stay mouse clicks, and `steer` (the on-screen
-// steering, the same axis as A / D) stays as it is. The level must complete:
-// no control a level needs lacks a key.
+// key), played as a script from the main menu in the real program. The plan's
+// closed-loop `steer` on the on-screen Left / Right becomes `steer-keys` on
+// their keys (a player steers by eye). Menu and panel buttons (under
+// "Canvas/") stay mouse clicks. The level must complete: no control a level
+// needs lacks a key.
 
 #include "support/RuntimeTestContext.h"
 
@@ -79,6 +80,19 @@ KeyScript keyboardScript(int level, const std::map<std::string, std::string>& ke
         std::istringstream words(line);
         std::string when, delay, command, target, seconds;
         words >> when >> delay >> command >> target >> seconds;
+        if (when == "after" && command == "steer" && target != "off") {
+            // steer MACHINE X Z LEFT RIGHT: `seconds` holds X
+            std::string z, left, right;
+            words >> z >> left >> right;
+            const auto l = keys.find(left), r = keys.find(right);
+            if (l == keys.end() || r == keys.end()) {
+                script.unmapped.push_back(l == keys.end() ? left : right);
+                continue;
+            }
+            script.text += "after " + delay + " steer-keys " + target + " " + seconds + " " + z + " " +
+                           l->second + " " + r->second + "\n";
+            continue;
+        }
         const bool control = when == "after" && (command == "press" || command == "release" ||
                                                  command == "click" || command == "hold");
         if (!control || target.rfind("Canvas/", 0) == 0) {
@@ -111,6 +125,9 @@ TEST_P(KeyboardPlay, TheLevelCompletesWithTheKeysOfItsControls) {
     const KeyScript script = keyboardScript(level, controlKeys());
     EXPECT_TRUE(script.unmapped.empty()) << "no key for " << script.unmapped.front();
     EXPECT_NE(script.text.find(" key down "), std::string::npos) << "no key in the script";
+    for (size_t at = script.text.find(" steer "); at != std::string::npos;
+         at = script.text.find(" steer ", at + 1))
+        EXPECT_EQ(script.text.compare(at, 11, " steer off\n"), 0) << "steering by on-screen controls";
 
     const auto dir = rc::test::RuntimeTestContext::makeTempDir("keys" + std::to_string(level));
     { std::ofstream(dir / "keys.txt") << script.text; }
