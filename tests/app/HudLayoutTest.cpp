@@ -243,15 +243,22 @@ void click(rc::Runtime& rt, const std::string& path) {
 }
 
 TEST(MenuLayout, TheMenuTheSettingsAndTheHelpLeaveTheirBannersRoom) {
-    // The menu after the app-open ad, the settings panel with its medium rectangle, then the help.
+    // The menu after the app-open ad, the settings panel with its medium rectangle, the help, then
+    // the mode and the level selection.
     const auto open = [](rc::Runtime& rt, size_t moment) {
         if (moment == 2) click(rt, "Canvas/MainMenu/SettingsButton");
         if (moment == 4) {
             click(rt, "Canvas/SettingsPanel/CloseButton");
             click(rt, "Canvas/MainMenu/HelpButton");
         }
+        if (moment == 6) {
+            click(rt, "Canvas/Help/CloseButton");
+            click(rt, "Canvas/MainMenu/PlayButton");
+        }
+        if (moment == 7) click(rt, "Canvas/ModeSelection/Mode1Button");
     };
-    for (const std::string& line : check(0, "Canvas/MainMenu", {6.0, 8.0, 9.0, 12.0, 14.0, 16.0}, open))
+    for (const std::string& line :
+         check(0, "Canvas/MainMenu", {6.0, 8.0, 9.0, 12.0, 14.0, 16.0, 18.0, 20.0, 22.0}, open))
         ADD_FAILURE() << line;
 }
 
