@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -115,7 +116,8 @@ TEST(Autopilot, CompletingTheLastUnlockedLevelUnlocksTheNextInTheStore) {
 // Each level played by the autopilot, read back from the trace's "ui", "flow" and
 // "button" lines: the level's one progress display rises step by step with the
 // work and is full when the level completes (the completion comes from the work,
-// not from a drive past a line), and no other bar of the level shows meanwhile.
+// not from a drive past a line), no other bar of the level shows meanwhile, and
+// the completion takes the instruction line and the hint down.
 namespace {
 
 struct LevelRun {
@@ -185,9 +187,20 @@ TEST_P(LevelProgress, RisesWithTheWorkAndIsFullWhenTheLevelCompletes) {
     std::set<std::string> otherBars;
     double resultAt = -1.0;
     std::set<std::string> toClear, cleared; // bodies the work must clear away, those it did
+    // Instruction lines and the hint canvas, shown or not (the hint canvas is up from the start).
+    std::map<std::string, bool> lines{{"HintCanvas", true}};
+    std::set<std::string> upAfterCompletion;
+    bool linesChecked = false;
     for (const nlohmann::json& j : run.lines) {
         const std::string kind = j.value("kind", ""), subject = j.value("subject", "");
         const double t = j.value("game", 0.0);
+        if (completedAt >= 0.0 && !linesChecked && j.value("frame", 0) > completedFrame) {
+            linesChecked = true; // what the completing frame left up
+            for (const auto& [path, up] : lines)
+                if (up) upAfterCompletion.insert(path);
+        }
+        if (kind == "activation" && (subject == "HintCanvas" || endsWith(subject, "/Instruction")))
+            lines[subject] = j.value("detail", "") == "true";
         if (kind == "activation" && *c.result && endsWith(subject, c.result) &&
             j.value("detail", "") == "true")
             resultAt = t;
@@ -214,6 +227,8 @@ TEST_P(LevelProgress, RisesWithTheWorkAndIsFullWhenTheLevelCompletes) {
         }
     }
     ASSERT_GE(completedAt, 0.0) << "level " << c.level << " did not complete";
+    EXPECT_TRUE(linesChecked);
+    EXPECT_TRUE(upAfterCompletion.empty()) << *upAfterCompletion.begin() << " still up at the completion";
     EXPECT_TRUE(otherBars.empty()) << "a second bar moved: " << *otherBars.begin();
     if (*c.lastWork) {
         EXPECT_GE(workAt, 0.0) << c.lastWork << " was never pressed";

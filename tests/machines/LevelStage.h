@@ -46,6 +46,7 @@ struct LevelStage {
         const std::string text = R"({"objects": [
           {"name": "Flow", "children": [
             {"name": "HUD", "id": "hud"},
+            {"name": "HintCanvas", "id": "hintCanvas"},
             {"name": "MissionBar", "id": "missionBar", "active": false, "components": [{"type": "Image"}], "children": [
               {"name": "Fill", "id": "missionFill", "components": [{"type": "Image"}]},
               {"name": "Percent", "id": "missionPercent", "components": [{"type": "Text", "fields": {"text": "0%"}}]}]},
