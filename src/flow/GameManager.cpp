@@ -158,15 +158,21 @@ void GameManager::placeCelebration() {
 }
 
 rc::Routine GameManager::particleDelay() {
-    placeCelebration();
-    for (size_t i = 0; i < congratsParticles.size(); ++i) {
-        setActive(congratsParticles[i], true, *this, "congratsParticles");
-        co_await rc::WaitSeconds{1.0f};
-    }
-    co_await rc::WaitSeconds{5.0f};
-    for (size_t i = 0; i < congratsParticles.size(); ++i) {
-        setActive(congratsParticles[i], false, *this, "congratsParticles");
-        co_await rc::WaitSeconds{1.0f};
+    // Each effect goes on a second after the one before, all stay on 5 s more, then go off a
+    // second apart. Meanwhile the effects stay over the machine: one still rolling when its
+    // work is done would otherwise leave them behind, where the following camera drives into them.
+    const size_t n = congratsParticles.size();
+    const double start = runtime().time().time;
+    size_t on = 0, off = 0;
+    while (true) {
+        const double elapsed = runtime().time().time - start;
+        placeCelebration();
+        for (; on < n && elapsed + 1e-6 >= double(on); ++on)
+            setActive(congratsParticles[on], true, *this, "congratsParticles");
+        for (; off < n && elapsed + 1e-6 >= double(n + 5 + off); ++off)
+            setActive(congratsParticles[off], false, *this, "congratsParticles");
+        if (off == n && elapsed + 1e-6 >= double(2 * n + 5)) break;
+        co_await rc::NextFrame{};
     }
 }
 

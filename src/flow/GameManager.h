@@ -13,9 +13,9 @@
 //   the root switched off, after 3.5 s more the completion panel shows.
 //   At the first call the completion panel's result (`levelResult`) is told the
 //   level's game time since the briefing was first closed.
-// - the celebration (`particles()`, and the completion) first sets the optional
-//   `celebration` object over the level's machine, so that the effects show where
-//   the camera looks.
+// - the celebration (`particles()`, and the completion) sets the optional
+//   `celebration` object over the level's machine and keeps it there while its
+//   effects run, so that they show where the camera looks.
 // - `GameOver()`: music off, failure sound; the game-over panel after 1 s.
 // - pause/resume hold and release the player vehicle through LevelFlowHooks.
 // All waits and tweens run in game time. Ad requests are skipped without a facade.
@@ -68,7 +68,7 @@ class GameManager : public rc::Component {
     rc::Handle<LevelManager> levelManager;
     bool called = false;
     /// The object that holds the celebration effects (optional). Each celebration
-    /// starts by setting it over the level's machine, a few metres up, where the
+    /// keeps it over the level's machine while it runs, a little way up, where the
     /// level's camera looks: the effects are world-space emitters, and one set
     /// serves every level.
     rc::Handle<rc::Object> celebration;

@@ -319,7 +319,7 @@ TEST(GameManager, FirstLiveManagerStaysTheInstance) {
     EXPECT_EQ(GameManager::instance.get(), scene.gm);
 }
 
-// The celebration is set over the level's machine; the result counts the game time
+// The celebration is set over the level's machine and follows it; the result counts the game time
 // from the briefing's first close (a later close does not restart it) to the completion.
 TEST(GameManager, TheCelebrationShowsAtTheMachineAndTheResultCountsFromTheBriefing) {
     GameScene scene(2, 2);
@@ -347,6 +347,11 @@ TEST(GameManager, TheCelebrationShowsAtTheMachineAndTheResultCountsFromTheBriefi
     EXPECT_NEAR(at.z, 40.0f, 1e-4f);
     EXPECT_GT(at.y, 0.5f) << "above the machine";
     EXPECT_TRUE(scene.particle0->activeSelf());
+    // The machine rolls on after its work is done: the effects go with it.
+    scene.level(2).child(0)->transform().setPosition({5.0f, 0.0f, 30.0f});
+    scene.ctx.simulate(0.5);
+    EXPECT_NEAR(spot.transform().position().z, 30.0f, 1e-4f);
+    EXPECT_NEAR(spot.transform().position().y, at.y, 1e-4f);
 }
 
 // The level's own completion events run once, at the first completion only.
