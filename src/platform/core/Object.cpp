@@ -117,6 +117,7 @@ void Object::setParent(Object* newParent, bool keepWorldPose) {
 
     std::shared_ptr<Object> self = shared_from_this();
     scene_.reshaped();
+    transform_.dropWorld(); // its world values come from another chain now
     if (parent_) {
         assert(parent_->walking_ == 0 && "Children changed while being walked");
         std::erase(parent_->children_, self);

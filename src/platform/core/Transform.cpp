@@ -73,20 +73,34 @@ glm::mat4 Transform::localMatrix() const {
     return glm::scale(m, localScale_);
 }
 
+const Transform::World& Transform::world() const {
+    const Object* parentObject = owner_.parent();
+    const Transform* parent = parentObject ? &parentObject->transform() : nullptr;
+    const World* above = parent ? &parent->world() : nullptr;
+    if (!world_) world_ = std::make_unique<World>();
+    World& w = *world_;
+    if (w.ownVersion == version_ && w.parent == parent && (!above || w.parentStamp == above->stamp)) return w;
+    w.matrix = above ? above->matrix * localMatrix() : localMatrix();
+    w.rotation = above ? glm::normalize(above->rotation * localRotation_) : localRotation_;
+    w.ownVersion = version_;
+    w.parent = parent;
+    w.parentStamp = above ? above->stamp : 0;
+    ++w.stamp;
+    return w;
+}
+
 glm::mat4 Transform::worldMatrix() const {
-    const Object* parent = owner_.parent();
-    return parent ? parent->transform().worldMatrix() * localMatrix() : localMatrix();
+    return world().matrix;
 }
 
 glm::vec3 Transform::position() const {
     const Object* parent = owner_.parent();
     if (!parent) return localPosition_;
-    return glm::vec3(parent->transform().worldMatrix() * glm::vec4(localPosition_, 1.0f));
+    return glm::vec3(parent->transform().world().matrix * glm::vec4(localPosition_, 1.0f));
 }
 
 glm::quat Transform::rotation() const {
-    const Object* parent = owner_.parent();
-    return parent ? glm::normalize(parent->transform().rotation() * localRotation_) : localRotation_;
+    return owner_.parent() ? world().rotation : localRotation_;
 }
 
 glm::vec3 Transform::lossyScale() const {

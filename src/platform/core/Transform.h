@@ -1,7 +1,9 @@
 /// Transform: the pose of a scene object relative to its parent.
 ///
 /// Local position (metres), rotation (quaternion) and scale are stored; world
-/// values are derived from the parent chain on each read. Euler angles are in
+/// values are derived from the parent chain, and the world matrix and rotation
+/// are kept between reads while nothing in the chain changed (each read checks
+/// the chain: a comparison or two per level instead of a matrix product). Euler angles are in
 /// degrees, applied in the order Z, then X, then Y (rotation = Ry * Rx * Rz);
 /// reading gives each angle in [0, 360).
 ///
@@ -11,6 +13,9 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+
+#include <cstdint>
+#include <memory>
 
 namespace rc {
 
@@ -68,6 +73,23 @@ class Transform {
     Object& object() const { return owner_; }
 
   private:
+    friend class Object; // re-parenting drops the kept world values
+
+    /// World values as of the last read, with what they were worked out from.
+    struct World {
+        glm::mat4 matrix{1.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        uint64_t ownVersion = UINT64_MAX;  ///< this transform's version then (UINT64_MAX: none kept)
+        const Transform* parent = nullptr; ///< compared only, never followed
+        uint64_t parentStamp = 0;          ///< the parent's `stamp` then
+        uint64_t stamp = 0;                ///< bumps every time these values are worked out again
+    };
+    /// This transform's world values, worked out again only when it, its parent or anything
+    /// above changed since the last read.
+    const World& world() const;
+    void dropWorld() {
+        if (world_) world_->ownVersion = UINT64_MAX;
+    }
     void changed() { ++version_; }
 
     Object& owner_;
@@ -75,6 +97,7 @@ class Transform {
     glm::quat localRotation_{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 localScale_{1.0f};
     uint64_t version_ = 0;
+    mutable std::unique_ptr<World> world_; ///< made at the first world read (most objects never have one)
 };
 
 } // namespace rc
