@@ -164,16 +164,19 @@ rc::Routine GameManager::particleDelay() {
     const size_t n = congratsParticles.size();
     const double start = runtime().time().time;
     size_t on = 0, off = 0;
-    while (true) {
-        const double elapsed = runtime().time().time - start;
+    // One frame's work, false once the last effect is off and its second is over. It stays a
+    // call of its own: the browser build's compiler (clang 14) crashes splitting this routine
+    // into its resume parts when these loops are inlined into it.
+    const auto frame = [&](double elapsed) __attribute__((noinline)) {
         placeCelebration();
         for (; on < n && elapsed + 1e-6 >= double(on); ++on)
             setActive(congratsParticles[on], true, *this, "congratsParticles");
         for (; off < n && elapsed + 1e-6 >= double(n + 5 + off); ++off)
             setActive(congratsParticles[off], false, *this, "congratsParticles");
-        if (off == n && elapsed + 1e-6 >= double(2 * n + 5)) break;
+        return !(off == n && elapsed + 1e-6 >= double(2 * n + 5));
+    };
+    while (frame(runtime().time().time - start))
         co_await rc::NextFrame{};
-    }
 }
 
 void GameManager::particles() {
