@@ -117,7 +117,7 @@ TEST(Autopilot, CompletingTheLastUnlockedLevelUnlocksTheNextInTheStore) {
 // "button" lines: the level's one progress display rises step by step with the
 // work and is full when the level completes (the completion comes from the work,
 // not from a drive past a line), no other bar of the level shows meanwhile, and
-// the completion takes the instruction line and the hint down.
+// the completion takes the instruction line, the hint and the driving controls down.
 namespace {
 
 struct LevelRun {
@@ -187,8 +187,10 @@ TEST_P(LevelProgress, RisesWithTheWorkAndIsFullWhenTheLevelCompletes) {
     std::set<std::string> otherBars;
     double resultAt = -1.0;
     std::set<std::string> toClear, cleared; // bodies the work must clear away, those it did
-    // Instruction lines and the hint canvas, shown or not (the hint canvas is up from the start).
-    std::map<std::string, bool> lines{{"HintCanvas", true}};
+    // Instruction lines, the hint canvas and the driving controls, shown or not (the last two are
+    // up from the start).
+    const std::string driving = "Canvas/HUD/DrivingControls";
+    std::map<std::string, bool> lines{{"HintCanvas", true}, {driving, true}};
     std::set<std::string> upAfterCompletion;
     bool linesChecked = false;
     for (const nlohmann::json& j : run.lines) {
@@ -199,7 +201,8 @@ TEST_P(LevelProgress, RisesWithTheWorkAndIsFullWhenTheLevelCompletes) {
             for (const auto& [path, up] : lines)
                 if (up) upAfterCompletion.insert(path);
         }
-        if (kind == "activation" && (subject == "HintCanvas" || endsWith(subject, "/Instruction")))
+        if (kind == "activation" &&
+            (subject == "HintCanvas" || subject == driving || endsWith(subject, "/Instruction")))
             lines[subject] = j.value("detail", "") == "true";
         if (kind == "activation" && *c.result && endsWith(subject, c.result) &&
             j.value("detail", "") == "true")

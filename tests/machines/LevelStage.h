@@ -45,7 +45,7 @@ struct LevelStage {
         holder = &ctx.scene().createInactiveObject("GamePlay");
         const std::string text = R"({"objects": [
           {"name": "Flow", "children": [
-            {"name": "HUD", "id": "hud"},
+            {"name": "HUD", "id": "hud", "children": [{"name": "DrivingControls", "id": "drivingControls"}]},
             {"name": "HintCanvas", "id": "hintCanvas"},
             {"name": "MissionBar", "id": "missionBar", "active": false, "components": [{"type": "Image"}], "children": [
               {"name": "Fill", "id": "missionFill", "components": [{"type": "Image"}]},
