@@ -138,7 +138,13 @@ bool CameraDirector::signOfWork() const {
 
 void CameraDirector::update() {
     rc::FollowCamera* follow = rig();
-    if (!follow) return;
+    if (!follow) {
+        // A level's own camera draws: the label names it rather than the rig's view.
+        rc::Text* label = viewLabel.get();
+        if (label && !ownViewName.empty() && rc::Camera::active(runtime()) && label->text != ownViewName)
+            label->setText(ownViewName);
+        return;
+    }
     if (steered_.get() != follow) {
         follow->setView(rc::CameraView(storedView_));
         steered_ = follow->handleAs<rc::FollowCamera>();
@@ -201,5 +207,6 @@ void CameraDirector::describe(rc::TypeBuilder<CameraDirector>& t) {
     t.field("restToleranceDegrees", &CameraDirector::restToleranceDegrees);
     t.field("viewLabel", &CameraDirector::viewLabel);
     t.field("viewNames", &CameraDirector::viewNames);
+    t.field("ownViewName", &CameraDirector::ownViewName);
     t.op("NextView", &CameraDirector::NextView);
 }

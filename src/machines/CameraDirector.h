@@ -25,6 +25,10 @@
 //   `stickDegreesPerSecond` — except on the excavator, whose arm the stick works.
 // - `NextView()`: the camera button; the rig goes to the next view, the choice
 //   is stored, and `viewLabel` shows the name of the view from `viewNames`.
+// - while another camera draws (a level's own camera has taken over from the
+//   rig), `viewLabel` shows `ownViewName` when it is set, so the button names what
+//   is on screen; the button does not cycle then (there is no rig to steer), and
+//   the name of the rig's view comes back with the rig.
 #pragma once
 
 #include "machines/MachineBounds.h"
@@ -52,6 +56,7 @@ class CameraDirector : public rc::Component {
     float restToleranceDegrees = 3.0f;    ///< a joint further than this from its rest pose is working
     rc::Handle<rc::Text> viewLabel;
     std::vector<std::string> viewNames; ///< one per view: chase, work, cab
+    std::string ownViewName; ///< shown while a camera other than the rig draws ("" keeps the label)
 
     void NextView();
     /// The rig the director steers this frame (nullptr when none draws).

@@ -115,6 +115,23 @@ TEST(CameraDirector, TheChosenViewIsKeptAcrossARestart) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(CameraDirector, WhileALevelsOwnCameraDrawsTheButtonNamesItAndDoesNotCycle) {
+    DirectorRig rig;
+    rig.cd->ownViewName = "SITE";
+    Object& own = makeObject(rig.scene, "BedCamera");
+    own.addComponent<rc::Camera>();
+    rig.cameraObject.setActive(false); // the level switches the rig off for its own camera
+    rig.ctx.stepFrame();
+    EXPECT_EQ(rig.shown(), "SITE");
+    rig.cd->NextView();
+    rig.ctx.stepFrame();
+    EXPECT_EQ(rig.shown(), "SITE");
+    EXPECT_EQ(rig.follow->view(), CameraView::Chase) << "no view chosen while the rig is off";
+    rig.cameraObject.setActive(true);
+    rig.ctx.stepFrame();
+    EXPECT_EQ(rig.shown(), "CHASE");
+}
+
 TEST(CameraDirector, DragOnEmptyScreenLooksAroundAndTheViewEasesBack) {
     DirectorRig rig;
     rig.axis(rc::InputRouter::kLookDragX, 200.0f); // one frame's drag, pixels
