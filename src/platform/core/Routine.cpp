@@ -2,6 +2,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Log.h"
+#include "platform/core/Prefetch.h"
 
 #include <cassert>
 
@@ -99,6 +100,8 @@ void RoutineScheduler::resumeReady(const Clock& clock) {
     ++resuming_;
     const size_t count = entries_.size(); // routines started during this pass wait for the next frame
     for (size_t i = 0; i < count; ++i) {
+        // Each routine's frame is its own allocation: ask for one a few places ahead (its promise and wait).
+        if (i + kPrefetchAhead < count) prefetchBytes<128>(entries_[i + kPrefetchAhead].handle.address());
         Entry& e = entries_[i];
         if (!e.handle || e.cancelled) continue;
         const RoutineWait& w = e.handle.promise().wait;

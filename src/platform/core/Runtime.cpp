@@ -1,6 +1,7 @@
 #include "platform/core/Runtime.h"
 
 #include "platform/core/Component.h"
+#include "platform/core/Prefetch.h"
 
 #include <algorithm>
 #include <cassert>
@@ -209,6 +210,9 @@ template <class F> void Runtime::forEachRunnable(F&& f, Phase phase) {
     ++iterating_;
     const size_t count = list.size(); // components created meanwhile start next frame
     for (size_t i = 0; i < count; ++i) {
+        // Components are allocated one by one among their objects: ask for one a few places ahead
+        // (its vtable pointer, the flags read here and the start of a behaviour's own fields).
+        if (i + kPrefetchAhead < count) prefetchBytes<128>(list[i + kPrefetchAhead]);
         Component* c = list[i];
         if (!c) continue;
         if (c->*skip) { // no such callback (its base ran once): out of this phase's list for good

@@ -1,6 +1,7 @@
 #include "platform/core/Tween.h"
 
 #include "platform/core/Object.h"
+#include "platform/core/Prefetch.h"
 
 #include <algorithm>
 
@@ -151,6 +152,7 @@ void Tweens::advance(float dt) {
     advancing_ = true;
     const size_t count = tweens_.size(); // tweens started from callbacks begin next frame
     for (size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count) prefetchBytes<sizeof(TweenState)>(tweens_[i + kPrefetchAhead].get());
         std::shared_ptr<TweenState> t = tweens_[i]; // keep alive across callbacks
         if (t->killed || t->completed || t->paused) continue;
         if (t->hasTarget && t->target.expired()) {
