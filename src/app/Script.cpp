@@ -81,16 +81,11 @@ std::string checkArguments(ScriptCommand& c) {
         return c.numbers[0] > 0.0 ? "" : "frame time must be above 0";
     }
     if (c.verb == "viewport") return all(0, "viewport size", 0, 8192); // 0: a minimised window
-    if (c.verb == "steer") {
-        if (a.size() == 1 && a[0] == "off") return {};
+    if (c.verb == "steer" || c.verb == "steer-keys") {
+        // steer-keys names two keys where steer names two controls; its word count is fixed above.
+        const bool keys = c.verb == "steer-keys";
+        if (!keys && a.size() == 1 && a[0] == "off") return {};
         if (a.size() != 5) return "steer off | steer <object> <x> <z> <left control> <right control>";
-        c.numbers.push_back(0.0);
-        if (std::string why = number(1, "steer x", -Script::kMaxCoordinate, Script::kMaxCoordinate);
-            !why.empty())
-            return why;
-        return number(2, "steer z", -Script::kMaxCoordinate, Script::kMaxCoordinate);
-    }
-    if (c.verb == "steer-keys") {
         c.numbers.push_back(0.0);
         if (std::string why = number(1, "steer x", -Script::kMaxCoordinate, Script::kMaxCoordinate);
             !why.empty())
@@ -98,8 +93,9 @@ std::string checkArguments(ScriptCommand& c) {
         if (std::string why = number(2, "steer z", -Script::kMaxCoordinate, Script::kMaxCoordinate);
             !why.empty())
             return why;
-        for (size_t i = 3; i < 5; ++i)
-            if (keyOfWord(a[i]) == Key::Unknown) return "unknown key \"" + a[i] + "\"";
+        if (keys)
+            for (size_t i = 3; i < 5; ++i)
+                if (keyOfWord(a[i]) == Key::Unknown) return "unknown key \"" + a[i] + "\"";
         return {};
     }
     if (c.verb == "pointer") {
