@@ -10,7 +10,9 @@
 // Environment (as the peer's): FRAMES (default 600), PARTS = all | physics | logic | none,
 // NOSLEEP=1 (boxes never sleep), NPROC / NTIMER / NTWEEN (defaults 1000 / 500 / 500); and
 // FRAME_LOG=file writes one line a frame: its number, its time and its physics part (µs), its
-// physics steps and the boxes awake after it.
+// physics steps and the boxes awake after it. NOISE_US=N runs, instead of the workload, FRAMES
+// frames of a fixed arithmetic loop that takes N µs each and prints the same per-frame RESULT
+// line: the spread a frame of constant work shows on this core, next to which ours is read.
 //
 //   cmake --preset release && cmake --build --preset release --target bench_peer_workload
 //   taskset -c 3 build/release/bench/bench_peer_workload
@@ -179,10 +181,56 @@ struct Checks {
     int boxesAsleep = 0;
 };
 
+/// The peer's per-frame line: mean over the wall time, then median, p99 and max of the frames.
+void printPerFrame(const std::vector<double>& frameMicros, double wallMicros) {
+    std::vector<double> sorted = frameMicros;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t n = sorted.size();
+    std::printf("RESULT per_frame_us mean=%.1f median=%d p99=%d max=%d\n", wallMicros / double(n),
+                int(sorted[n / 2]), int(sorted[size_t(double(n) * 0.99)]), int(sorted[n - 1]));
+}
+
+/// A fixed run of dependent arithmetic: the same work every call, nothing to cache or skip.
+double constantWork(long iterations) {
+    double x = 1.0;
+    for (long i = 0; i < iterations; ++i)
+        x = x * 1.0000001 + 0.5 / (x + 1.0);
+    return x;
+}
+
+/// Frames of constant work, each `micros` long on this core; prints their spread as the
+/// workload prints its own. The loop's speed is taken as the fastest of a few timed batches.
+int runNoiseFloor(int frames, double micros) {
+    const long batch = 200000;
+    double best = 1e300;
+    volatile double sink = 0.0;
+    for (int i = 0; i < 5; ++i) {
+        const Clock::time_point t = Clock::now();
+        sink = sink + constantWork(batch);
+        best = std::min(best, microsSince(t));
+    }
+    const long iterations = std::max(1L, long(double(batch) * micros / best));
+    std::vector<double> frameMicros;
+    frameMicros.reserve(size_t(frames));
+    for (int f = 0; f < frames; ++f) {
+        const Clock::time_point t = Clock::now();
+        sink = sink + constantWork(iterations);
+        frameMicros.push_back(microsSince(t));
+    }
+    double total = 0.0;
+    for (double us : frameMicros)
+        total += us;
+    std::printf("RESULT noise_floor target_us=%.1f iterations=%ld\n", micros, iterations);
+    printPerFrame(frameMicros, total);
+    return 0;
+}
+
 } // namespace
 
 int main() {
     const int frames = std::max(1, envInt("FRAMES", 600));
+    if (const double noiseMicros = std::atof(envString("NOISE_US", "0").c_str()); noiseMicros > 0.0)
+        return runNoiseFloor(frames, noiseMicros);
     const std::string parts = envString("PARTS", "all");
     const bool doPhysics = parts == "all" || parts == "physics";
     const bool doLogic = parts == "all" || parts == "logic";
@@ -327,9 +375,6 @@ int main() {
             std::fclose(f);
         }
     }
-    std::vector<double> sorted = frameMicros;
-    std::sort(sorted.begin(), sorted.end());
-    const size_t n = sorted.size();
 #ifdef __EMSCRIPTEN__
     const struct mallinfo mem = mallinfo(); // the browser build's libc has only the older call
 #else
@@ -337,8 +382,7 @@ int main() {
 #endif
     std::printf("RESULT frames=%d physics_steps=%d wall_ms=%.1f fps=%.1f\n", frames, clock.steps,
                 wall / 1000.0, frames * 1e6 / wall);
-    std::printf("RESULT per_frame_us mean=%.1f median=%d p99=%d max=%d\n", wall / frames, int(sorted[n / 2]),
-                int(sorted[size_t(double(n) * 0.99)]), int(sorted[n - 1]));
+    printPerFrame(frameMicros, wall);
     std::printf("RESULT phys_part_us_mean=%.1f rest_part_us_mean=%.1f\n", physicsMicros / frames,
                 (wall - physicsMicros) / frames);
     std::printf("RESULT monitor_max TIME_PROCESS_ms=%.3f TIME_PHYSICS_PROCESS_ms=%.3f static_mem_MB=%.1f "

@@ -195,7 +195,9 @@ void Runtime::runStartPhase() {
         startQueue_.clear();
         for (auto& w : batch) {
             auto c = w.lock();
-            if (!c || c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) continue;
+            // `enabledCalled_` says enabled and on an object active in the hierarchy, as in the
+            // frame passes, without reading the object.
+            if (!c || c->started_ || c->destroyed_ || !c->enabledCalled_) continue;
             c->started_ = true;
             c->onFirstRun();
         }

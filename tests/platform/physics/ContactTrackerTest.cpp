@@ -1,5 +1,6 @@
 #include "platform/core/SceneManager.h"
 #include "platform/physics/PhysicsWorld.h"
+#include "platform/physics/detail/BulletState.h"
 
 #include "PhysicsTestScene.h"
 #include "support/Recorder.h"
@@ -272,4 +273,43 @@ TEST(LoadedScene, ItsBodiesJoinWhileItLoadsAndItsFirstStepsGoAsForContentMadeInP
     EXPECT_EQ(loaded.log, inPlace.log);
     EXPECT_EQ(loaded.resting, inPlace.resting);
     EXPECT_EQ(loaded.falling, inPlace.falling);
+}
+
+TEST(LoadedScene, WhatRestsStaysInTheBroadphasesTreeOfStillObjectsWhileWhatFallsMoves) {
+    // Ten boxes resting on the ground and one falling onto it, made by a scene load; one frame is
+    // one physics step. The broadphase keeps two trees, of still and of moving proxies: what came
+    // with the load goes to the still one during the load, and a resting box stays there through
+    // the steps that settle it (moving it out and back costs a step a tree rebuild per box).
+    RuntimeTestContext ctx({}, 0.02);
+    Rigidbody* falling = nullptr;
+    std::vector<Rigidbody*> resting;
+    ctx.runtime().scenes().setBuildList(
+        {{"Boxes", "", [&](Scene& scene, Object& holder) -> Status {
+              makeGround(scene, 0.0f, &holder);
+              for (int i = 0; i < 10; ++i)
+                  resting.push_back(makeBox(scene, "Resting" + std::to_string(i),
+                                            {2.0f * float(i), 0.5f, 0.0f}, 1.0f, 1.0f, &holder)
+                                        .getComponent<Rigidbody>());
+              falling = makeBox(scene, "Falling", {0.0f, 3.0f, 4.0f}, 1.0f, 1.0f, &holder)
+                            .getComponent<Rigidbody>();
+              return {};
+          }}});
+    ASSERT_TRUE(ctx.runtime().scenes().loadNow(0));
+    PhysicsWorld* world = PhysicsWorld::find(ctx.runtime());
+    ASSERT_NE(world, nullptr);
+    const btDbvtBroadphase& broadphase = world->state().broadphase;
+    EXPECT_EQ(broadphase.m_sets[btDbvtBroadphase::DYNAMIC_SET].m_leaves, 0) << "after the load";
+    EXPECT_EQ(broadphase.m_sets[btDbvtBroadphase::FIXED_SET].m_leaves, 12);
+    for (int step = 1; step <= 10; ++step) {
+        ctx.stepFrame();
+        // A step hands the broadphase the bounds where the last one left its bodies: the falling
+        // box's first move shows from the second step on.
+        EXPECT_EQ(broadphase.m_sets[btDbvtBroadphase::DYNAMIC_SET].m_leaves, step == 1 ? 0 : 1)
+            << "step " << step;
+    }
+    EXPECT_LT(falling->object().transform().position().y, 2.9f) << "it falls";
+    for (Rigidbody* r : resting) {
+        EXPECT_TRUE(r->isSleeping()) << r->object().name();
+        EXPECT_NEAR(r->object().transform().position().y, 0.5f, 1e-4f) << r->object().name();
+    }
 }

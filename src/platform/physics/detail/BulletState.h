@@ -130,6 +130,17 @@ struct BodyState {
     bool simulatedDynamic() const; ///< dynamic and not fully frozen
 };
 
+/// Bullet's world, with one difference in how awake objects' bounds reach the broadphase:
+/// bounds that come out bit-equal to the ones the broadphase holds are not handed to it again.
+/// Handing them over would move a resting object out of the broadphase's tree of still objects
+/// into its tree of moving ones, and back two steps later (a whole heap of boxes that settled
+/// together pays that move in one step); pairs and contacts do not change either way.
+class SettlingWorld : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
+};
+
 struct WorldState {
     explicit WorldState(PhysicsWorld& world);
     ~WorldState();
@@ -142,7 +153,7 @@ struct WorldState {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     PreparedSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    SettlingWorld world{&dispatcher, &broadphase, &solver, &config};
 
     std::vector<BodyState*> bodies;
     std::vector<ColliderState*> colliders;

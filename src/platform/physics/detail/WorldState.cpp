@@ -156,6 +156,33 @@ WorldState::~WorldState() {
 
 // --- registration
 
+void SettlingWorld::updateAabbs() {
+    // As Bullet's own pass (awake objects only: forced updates are off), with the same bounds:
+    // the shape's box at the pose, grown by the contact threshold, and for a moving body joined
+    // with its box at the predicted pose.
+    const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                              gContactBreakingThreshold);
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (!m_forceUpdateAllAabbs && !o->isActive()) continue;
+        btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+        if (!proxy) continue;
+        btVector3 lo, hi;
+        o->getCollisionShape()->getAabb(o->getWorldTransform(), lo, hi);
+        lo -= threshold;
+        hi += threshold;
+        if (getDispatchInfo().m_useContinuous && o->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+            !o->isStaticOrKinematicObject()) {
+            btVector3 lo2, hi2;
+            o->getCollisionShape()->getAabb(o->getInterpolationWorldTransform(), lo2, hi2);
+            lo.setMin(lo2 - threshold);
+            hi.setMax(hi2 + threshold);
+        }
+        if (lo == proxy->m_aabbMin && hi == proxy->m_aabbMax) continue;
+        updateSingleAabb(o); // Bullet's own handling, the oversized-object guard included
+    }
+}
+
 template <class T> void PreparedSolver::prefill(btAlignedObjectArray<T>& pool, int count) {
     if (pool.capacity() >= count || pool.size() > 0) return;
     pool.resizeNoInitialize(count);
@@ -589,6 +616,11 @@ void WorldState::prepare() {
 void WorldState::warm() {
     prepare();
     world.performDiscreteCollisionDetection();
+    // The broadphase moves a proxy into its tree of still objects once it has gone a few of its
+    // passes unmoved: those passes run here, so that what came with the load and rests does
+    // not move there in the middle of the first steps.
+    for (int pass = 1; pass < btDbvtBroadphase::STAGECOUNT; ++pass)
+        broadphase.calculateOverlappingPairs(&dispatcher);
 }
 
 void WorldState::simulate(float stepSeconds) {
