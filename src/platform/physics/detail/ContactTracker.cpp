@@ -258,6 +258,28 @@ void ContactTracker::endPairsOf(uint64_t colliderId, bool silently) {
         if (r.key.kind == PairKind::Trigger) send(r, Event::TriggerExit);
 }
 
+namespace {
+template <class T> void prepareList(std::vector<T>& list, size_t count) {
+    if (list.capacity() >= count) return;
+    if (!list.empty()) {
+        list.reserve(count);
+        return;
+    }
+    list.resize(count); // writes every element's memory once
+    list.clear();
+}
+} // namespace
+
+void ContactTracker::makeRoom(size_t pairs) {
+    const size_t room = 2 * pairs;
+    prepareList(found_, room);
+    prepareList(previous_, room);
+    prepareList(next_, room);
+    prepareList(ops_, 2 * room); // last step's pairs and this step's
+    prepareList(enters_, room);
+    prepareList(stays_, room);
+}
+
 void ContactTracker::clear() {
     found_.clear();
     previous_.clear();

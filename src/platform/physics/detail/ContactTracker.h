@@ -62,6 +62,10 @@ class ContactTracker {
     void endPairsOf(uint64_t colliderId, bool silently);
     /// Forgets every pair without events (world teardown).
     void clear();
+    /// Gives the step's lists room for `pairs` pairs and as many again, written once now: the
+    /// first step after a scene load then fills memory already mapped instead of taking fresh
+    /// pages from the system while it runs. Lists in use keep their contents.
+    void makeRoom(size_t pairs);
 
     size_t pairCount() const { return previous_.size(); }
 

@@ -621,6 +621,7 @@ void WorldState::warm() {
     // not move there in the middle of the first steps.
     for (int pass = 1; pass < btDbvtBroadphase::STAGECOUNT; ++pass)
         broadphase.calculateOverlappingPairs(&dispatcher);
+    contacts.makeRoom(size_t(broadphase.getOverlappingPairCache()->getNumOverlappingPairs()));
 }
 
 void WorldState::simulate(float stepSeconds) {
