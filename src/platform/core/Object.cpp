@@ -13,6 +13,10 @@ Object::Object(Scene& scene, std::string name) : scene_(scene), name_(std::move(
 
 Object::~Object() = default;
 
+ComponentPools& Object::componentPools() const {
+    return scene_.runtime().types().pools();
+}
+
 std::string Object::path() const {
     return parent_ ? parent_->path() + "/" + name_ : name_;
 }

@@ -19,6 +19,7 @@
 /// error caught by an assert.
 #pragma once
 
+#include "platform/core/BlockPool.h"
 #include "platform/core/Handle.h"
 #include "platform/core/Transform.h"
 
@@ -77,9 +78,10 @@ class Object : public std::enable_shared_from_this<Object> {
 
     // --- components
     /// Adds a component; when the object is active in the hierarchy the
-    /// component is created (and enabled) before this returns.
+    /// component is created (and enabled) before this returns. It is allocated
+    /// from the runtime's pool of its type, beside the others of that type.
     template <class T, class... Args> T* addComponent(Args&&... args) {
-        auto c = std::make_shared<T>(std::forward<Args>(args)...);
+        auto c = componentPools().make<T>(std::forward<Args>(args)...);
         T* raw = c.get();
         attach(std::move(c));
         return raw;
@@ -126,6 +128,7 @@ class Object : public std::enable_shared_from_this<Object> {
     friend class Scene;
     friend class Runtime;
     void refreshActiveInHierarchy(bool parentActive);
+    ComponentPools& componentPools() const;
     void markDestroying();
 
     // The fields the frame loop reads for every component come first (one cache line).

@@ -243,8 +243,8 @@ template <class T> TypeInfo& TypeRegistry::add(const std::string& name) {
     auto info = std::make_unique<TypeInfo>();
     info->name = name;
     TypeInfo* raw = info.get();
-    info->make = [raw]() -> std::shared_ptr<Component> {
-        auto c = std::make_shared<T>();
+    info->make = [raw, pool = pools_.poolOf(std::type_index(typeid(T)))]() -> std::shared_ptr<Component> {
+        auto c = std::allocate_shared<T>(PoolAllocator<T>(pool));
         c->setTypeInfo(raw);
         return c;
     };

@@ -12,11 +12,13 @@
 ///     }
 ///
 /// and a module registers its types with `registry.add<GameManager>("GameManager")`.
+/// Components a registered type makes come from the registry's pool of that type.
 /// The loader then fills fields from JSON (numbers, bools, strings, colours,
 /// vectors, arrays, object and component references by id) and binds button
 /// events to operations by name. Field codecs live in TypeBuilder.h.
 #pragma once
 
+#include "platform/core/BlockPool.h"
 #include "platform/core/Result.h"
 
 #include <functional>
@@ -65,8 +67,11 @@ class TypeRegistry {
     /// The registered type of a C++ class (for components made in code).
     const TypeInfo* find(const std::type_index& type) const;
     std::vector<std::string> names() const;
+    /// Where the runtime's components are allocated: one pool per C++ type (see BlockPool.h).
+    ComponentPools& pools() { return pools_; }
 
   private:
+    ComponentPools pools_;
     std::map<std::string, std::unique_ptr<TypeInfo>, std::less<>> types_;
     std::map<std::type_index, const TypeInfo*> byType_;
 };
