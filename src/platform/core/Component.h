@@ -28,6 +28,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace rc {
 
@@ -105,7 +106,7 @@ class Component : public std::enable_shared_from_this<Component> {
     bool skipFixed_ = false;
     bool skipUpdate_ = false;
     bool skipLate_ = false;
-    int liveRoutines_ = 0;
+    std::vector<RoutineId> routineIds_; // its live routines, in start order (the scheduler keeps it)
     size_t registryIndex_ = SIZE_MAX;
     /// Place in each of the runtime's per-phase lists (fixed, update, late), SIZE_MAX when out.
     size_t phaseIndex_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};

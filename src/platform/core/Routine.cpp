@@ -4,6 +4,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/Prefetch.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace rc {
@@ -36,10 +37,10 @@ RoutineId RoutineScheduler::start(Component& owner, Routine routine) {
     Routine::Handle h = routine.release();
     h.promise().scheduler = this;
     const RoutineId id = nextId_++;
-    entries_.push_back({id, &owner, h});
-    ++owner.liveRoutines_;
+    entries_.push_back({id, &owner, h, {}});
+    owner.routineIds_.push_back(id);
     run(entries_.size() - 1);
-    if (resuming_ == 0) compact();
+    if (resuming_ == 0) compact(true);
     return id;
 }
 
@@ -53,46 +54,69 @@ void RoutineScheduler::run(size_t index) {
     --resuming_;
     Entry& e = entries_[index];
     e.running = false;
-    if (e.cancelled || h.done()) finish(e);
+    if (e.cancelled || h.done()) {
+        finish(e);
+    } else {
+        e.wait = h.promise().wait;
+    }
+}
+
+void RoutineScheduler::release(Entry& e) {
+    if (!e.owner) return;
+    std::vector<RoutineId>& ids = e.owner->routineIds_;
+    if (auto it = std::find(ids.begin(), ids.end(), e.id); it != ids.end()) ids.erase(it);
+    e.owner = nullptr;
 }
 
 void RoutineScheduler::finish(Entry& e) {
     if (!e.handle) return;
     e.handle.destroy();
     e.handle = {};
-    if (e.owner) --e.owner->liveRoutines_;
-    e.owner = nullptr;
-    needsCompact_ = true;
+    release(e);
+    ++dead_;
+}
+
+RoutineScheduler::Entry* RoutineScheduler::find(RoutineId id) {
+    auto it = std::lower_bound(entries_.begin(), entries_.end(), id,
+                               [](const Entry& e, RoutineId wanted) { return e.id < wanted; });
+    return it != entries_.end() && it->id == id ? &*it : nullptr;
 }
 
 void RoutineScheduler::stop(RoutineId id) {
-    for (auto& e : entries_) {
-        if (e.id != id || !e.handle) continue;
-        if (e.running) {
-            e.cancelled = true;
+    if (Entry* e = find(id); e && e->handle) {
+        if (e->running) {
+            e->cancelled = true;
         } else {
-            finish(e);
+            finish(*e);
         }
     }
-    if (resuming_ == 0) compact();
+    if (resuming_ == 0) compact(true);
 }
 
 void RoutineScheduler::stopAllOf(const Component& owner) {
-    if (owner.liveRoutines_ == 0) return;
-    for (auto& e : entries_) {
-        if (e.owner != &owner || !e.handle) continue;
-        if (e.running) {
+    if (owner.routineIds_.empty()) return;
+    const std::vector<RoutineId> ids = owner.routineIds_; // finishing edits the owner's list
+    for (RoutineId id : ids) {
+        Entry* e = find(id);
+        if (!e || !e->handle) continue;
+        if (e->running) {
             // The routine is executing right now (it deactivated or destroyed its own
-            // owner): end it when it next suspends. Its owner pointer is dropped so the
-            // count is settled now.
-            e.cancelled = true;
-            --e.owner->liveRoutines_;
-            e.owner = nullptr;
+            // owner): end it when it next suspends. Its owner is let go now.
+            e->cancelled = true;
+            release(*e);
         } else {
-            finish(e);
+            finish(*e);
         }
     }
-    if (resuming_ == 0) compact();
+    if (resuming_ == 0) compact(true);
+}
+
+bool RoutineScheduler::due(const RoutineWait& w, const Clock& clock) {
+    if (clock.frame <= w.afterFrame) return false;
+    constexpr double kEpsilon = 1e-6; // summed frame times must not cost a frame
+    if (w.kind == RoutineWait::Kind::GameSeconds) return clock.gameTime + kEpsilon >= w.until;
+    if (w.kind == RoutineWait::Kind::RealSeconds) return clock.realTime + kEpsilon >= w.until;
+    return true;
 }
 
 void RoutineScheduler::resumeReady(const Clock& clock) {
@@ -100,26 +124,22 @@ void RoutineScheduler::resumeReady(const Clock& clock) {
     ++resuming_;
     const size_t count = entries_.size(); // routines started during this pass wait for the next frame
     for (size_t i = 0; i < count; ++i) {
-        // Each routine's frame is its own allocation: ask for one a few places ahead (its promise and wait).
-        if (i + kPrefetchAhead < count) prefetchBytes<128>(entries_[i + kPrefetchAhead].handle.address());
-        Entry& e = entries_[i];
-        if (!e.handle || e.cancelled) continue;
-        const RoutineWait& w = e.handle.promise().wait;
-        if (clock.frame <= w.afterFrame) continue;
-        bool ready = true;
-        constexpr double kEpsilon = 1e-6; // summed frame times must not cost a frame
-        if (w.kind == RoutineWait::Kind::GameSeconds) ready = clock.gameTime + kEpsilon >= w.until;
-        if (w.kind == RoutineWait::Kind::RealSeconds) ready = clock.realTime + kEpsilon >= w.until;
-        if (ready) run(i);
+        // Each routine's frame is its own allocation: ask for the frame of one due a few places ahead.
+        if (i + kPrefetchAhead < count) {
+            const Entry& ahead = entries_[i + kPrefetchAhead];
+            if (ahead.handle && due(ahead.wait, clock)) prefetchBytes<128>(ahead.handle.address());
+        }
+        const Entry& e = entries_[i];
+        if (e.handle && !e.cancelled && due(e.wait, clock)) run(i);
     }
     --resuming_;
-    if (resuming_ == 0) compact();
+    if (resuming_ == 0) compact(false);
 }
 
-void RoutineScheduler::compact() {
-    if (!needsCompact_) return;
+void RoutineScheduler::compact(bool onlyWhenMostlyDead) {
+    if (dead_ == 0 || (onlyWhenMostlyDead && dead_ * 2 < entries_.size())) return;
     std::erase_if(entries_, [](const Entry& e) { return !e.handle; });
-    needsCompact_ = false;
+    dead_ = 0;
 }
 
 size_t RoutineScheduler::liveCount() const {

@@ -134,18 +134,27 @@ class RoutineScheduler {
         RoutineId id;
         Component* owner;
         Routine::Handle handle;
+        /// A copy of the routine's wait, taken when it suspends: the frame pass decides from
+        /// this list alone and touches the routine's own frame only when it resumes it.
+        RoutineWait wait;
         bool running = false;
         bool cancelled = false;
     };
     void run(size_t index);
     void finish(Entry& e);
-    void compact();
+    void release(Entry& e);
+    Entry* find(RoutineId id);
+    static bool due(const RoutineWait& w, const Clock& clock);
+    /// Drops finished entries; with `onlyWhenMostlyDead` only when they outnumber the live ones,
+    /// so ending routines one by one (thousands of owners destroyed in a row) stays linear.
+    void compact(bool onlyWhenMostlyDead);
 
+    /// In start order, which is also id order (ids only grow), so an id is found by bisection.
     std::vector<Entry> entries_;
     Clock clock_;
     RoutineId nextId_ = 1;
     int resuming_ = 0;
-    bool needsCompact_ = false;
+    size_t dead_ = 0; ///< entries whose routine has ended, not yet dropped
 };
 
 } // namespace rc

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
+
 using namespace rc;
 using namespace rc::test;
 
@@ -106,4 +109,60 @@ TEST(Routine, RefusedOnAnInactiveObject) {
     EXPECT_EQ(w->startRoutine(w->gameWait(0.1f)), 0u);
     EXPECT_TRUE(w->marks.empty());
     EXPECT_TRUE(ctx.logged("routine not started"));
+}
+
+namespace {
+// Writes its name into a shared line each frame.
+class Ticking : public Component {
+  public:
+    explicit Ticking(std::string& line) : line_(line) {}
+    Routine tick(std::string name) {
+        for (;;) {
+            co_await NextFrame{};
+            line_ += line_.empty() ? name : " " + name;
+        }
+    }
+
+  private:
+    std::string& line_;
+};
+} // namespace
+
+TEST(Routine, StoppingSomeAmongManyLeavesTheOthersResumingInStartOrder) {
+    struct Case {
+        const char* stop;       ///< routines stopped by id, by name
+        const char* deactivate; ///< objects deactivated, by name
+        const char* expected;   ///< the next frame's resumptions, then those after two more routines start
+    };
+    const Case cases[] = {
+        {"", "", "A0 B0 C0 A1 B1 C1|A0 B0 C0 A1 B1 C1 A2 C2"},
+        {"B0", "", "A0 C0 A1 B1 C1|A0 C0 A1 B1 C1 A2 C2"},
+        {"A0 C1", "B", "C0 A1|C0 A1 A2 C2"},
+        {"", "A C", "B0 B1|B0 B1"},
+        {"A0 A1 B0 B1 C0", "", "C1|C1 A2 C2"},
+    };
+    for (const Case& c : cases) {
+        RuntimeTestContext ctx;
+        std::string line;
+        std::map<std::string, Ticking*> owners;
+        std::map<std::string, RoutineId> ids;
+        for (const char* name : {"A", "B", "C"})
+            owners[name] = ctx.scene().createObject(name).addComponent<Ticking>(line);
+        for (const char* n : {"0", "1"})
+            for (auto& [name, t] : owners)
+                ids[name + n] = t->startRoutine(t->tick(name + n));
+        std::istringstream stops(c.stop), offs(c.deactivate);
+        for (std::string s; stops >> s;)
+            owners[s.substr(0, 1)]->stopRoutine(ids[s]);
+        for (std::string s; offs >> s;)
+            owners[s]->object().setActive(false);
+        ctx.stepFrame();
+        const std::string first = line;
+        line.clear();
+        for (const char* name : {"A", "C"})
+            if (Ticking* t = owners[name]; t->object().activeInHierarchy())
+                t->startRoutine(t->tick(name + std::string("2")));
+        ctx.stepFrame();
+        EXPECT_EQ(first + "|" + line, c.expected) << c.stop << " / " << c.deactivate;
+    }
 }
