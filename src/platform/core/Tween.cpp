@@ -2,6 +2,7 @@
 
 #include "platform/core/Object.h"
 #include "platform/core/Prefetch.h"
+#include "platform/core/Transform.h"
 
 #include <algorithm>
 
@@ -52,6 +53,10 @@ uint64_t TweenRef::id() const {
 
 // --- Tweens
 
+std::shared_ptr<TweenState> Tweens::make() {
+    return std::allocate_shared<TweenState>(PoolAllocator<TweenState>(pool_));
+}
+
 TweenRef Tweens::add(std::shared_ptr<TweenState> state) {
     state->id = nextId_++;
     state->duration = std::max(0.0f, state->duration);
@@ -61,70 +66,109 @@ TweenRef Tweens::add(std::shared_ptr<TweenState> state) {
 
 namespace {
 template <class V>
-std::shared_ptr<TweenState> makeLerp(std::weak_ptr<void> liveness, std::function<V()> get,
-                                     std::function<void(V)> set, V end, float duration) {
-    auto s = std::make_shared<TweenState>();
-    s->hasTarget = !liveness.expired();
-    s->target = std::move(liveness);
-    s->duration = duration;
+void setLerp(TweenState& s, std::weak_ptr<void> liveness, std::function<V()> get, std::function<void(V)> set,
+             V end, float duration) {
+    s.hasTarget = !liveness.expired();
+    s.target = std::move(liveness);
+    s.duration = duration;
     auto start = std::make_shared<V>();
-    s->begin = [start, get] { *start = get(); };
-    s->apply = [start, set, end](float p) { set(*start + (end - *start) * p); };
-    return s;
+    s.begin = [start, get] { *start = get(); };
+    s.apply = [start, set, end](float p) { set(*start + (end - *start) * p); };
 }
 } // namespace
 
 TweenRef Tweens::floatTo(std::weak_ptr<void> liveness, std::function<float()> get, std::function<void(float)> set,
                          float end, float duration) {
-    return add(makeLerp<float>(std::move(liveness), std::move(get), std::move(set), end, duration));
+    auto s = make();
+    setLerp<float>(*s, std::move(liveness), std::move(get), std::move(set), end, duration);
+    return add(std::move(s));
 }
 
 TweenRef Tweens::vec2To(std::weak_ptr<void> liveness, std::function<glm::vec2()> get,
                         std::function<void(glm::vec2)> set, glm::vec2 end, float duration) {
-    return add(makeLerp<glm::vec2>(std::move(liveness), std::move(get), std::move(set), end, duration));
+    auto s = make();
+    setLerp<glm::vec2>(*s, std::move(liveness), std::move(get), std::move(set), end, duration);
+    return add(std::move(s));
 }
 
 TweenRef Tweens::vec3To(std::weak_ptr<void> liveness, std::function<glm::vec3()> get,
                         std::function<void(glm::vec3)> set, glm::vec3 end, float duration) {
-    return add(makeLerp<glm::vec3>(std::move(liveness), std::move(get), std::move(set), end, duration));
-}
-
-TweenRef Tweens::localMove(Object& target, const glm::vec3& p, float duration) {
-    Object* t = &target; // used only while the liveness check passes
-    return vec3To(target.weak_from_this(), [t] { return t->transform().localPosition(); },
-                  [t](glm::vec3 v) { t->transform().setLocalPosition(v); }, p, duration);
-}
-
-TweenRef Tweens::move(Object& target, const glm::vec3& p, float duration) {
-    Object* t = &target;
-    return vec3To(target.weak_from_this(), [t] { return t->transform().position(); },
-                  [t](glm::vec3 v) { t->transform().setPosition(v); }, p, duration);
-}
-
-TweenRef Tweens::scale(Object& target, const glm::vec3& sc, float duration) {
-    Object* t = &target;
-    return vec3To(target.weak_from_this(), [t] { return t->transform().localScale(); },
-                  [t](glm::vec3 v) { t->transform().setLocalScale(v); }, sc, duration);
-}
-
-TweenRef Tweens::localRotate(Object& target, const glm::vec3& euler, float duration) {
-    Object* t = &target;
-    auto s = std::make_shared<TweenState>();
-    s->hasTarget = true;
-    s->target = target.weak_from_this();
-    s->duration = duration;
-    auto from = std::make_shared<glm::vec3>();
-    auto delta = std::make_shared<glm::vec3>();
-    s->begin = [t, from, delta, euler] {
-        *from = t->transform().localEulerAngles();
-        for (int i = 0; i < 3; ++i) (*delta)[i] = wrapDegrees180(euler[i] - (*from)[i]);
-    };
-    s->apply = [t, from, delta](float p) { t->transform().setLocalEulerAngles(*from + *delta * p); };
+    auto s = make();
+    setLerp<glm::vec3>(*s, std::move(liveness), std::move(get), std::move(set), end, duration);
     return add(std::move(s));
 }
 
+TweenRef Tweens::pose(TweenState::Kind kind, Object& target, const glm::vec3& to, float duration) {
+    auto s = make();
+    s->kind = kind;
+    s->object = &target;
+    s->hasTarget = true;
+    s->target = target.weak_from_this();
+    s->to = to;
+    s->duration = duration;
+    return add(std::move(s));
+}
+
+TweenRef Tweens::localMove(Object& target, const glm::vec3& p, float duration) {
+    return pose(TweenState::Kind::LocalMove, target, p, duration);
+}
+
+TweenRef Tweens::move(Object& target, const glm::vec3& p, float duration) {
+    return pose(TweenState::Kind::Move, target, p, duration);
+}
+
+TweenRef Tweens::scale(Object& target, const glm::vec3& sc, float duration) {
+    return pose(TweenState::Kind::LocalScale, target, sc, duration);
+}
+
+TweenRef Tweens::localRotate(Object& target, const glm::vec3& euler, float duration) {
+    return pose(TweenState::Kind::LocalRotate, target, euler, duration);
+}
+
+void Tweens::captureStart(TweenState& t) {
+    switch (t.kind) {
+    case TweenState::Kind::Custom:
+        t.begin();
+        break;
+    case TweenState::Kind::LocalMove:
+        t.from = t.object->transform().localPosition();
+        break;
+    case TweenState::Kind::Move:
+        t.from = t.object->transform().position();
+        break;
+    case TweenState::Kind::LocalScale:
+        t.from = t.object->transform().localScale();
+        break;
+    case TweenState::Kind::LocalRotate:
+        t.from = t.object->transform().localEulerAngles();
+        for (int i = 0; i < 3; ++i)
+            t.turn[i] = wrapDegrees180(t.to[i] - t.from[i]);
+        break;
+    }
+}
+
+void Tweens::write(TweenState& t, float p) {
+    switch (t.kind) {
+    case TweenState::Kind::Custom:
+        t.apply(p);
+        break;
+    case TweenState::Kind::LocalMove:
+        t.object->transform().setLocalPosition(t.from + (t.to - t.from) * p);
+        break;
+    case TweenState::Kind::Move:
+        t.object->transform().setPosition(t.from + (t.to - t.from) * p);
+        break;
+    case TweenState::Kind::LocalScale:
+        t.object->transform().setLocalScale(t.from + (t.to - t.from) * p);
+        break;
+    case TweenState::Kind::LocalRotate:
+        t.object->transform().setLocalEulerAngles(t.from + t.turn * p);
+        break;
+    }
+}
+
 TweenRef Tweens::delayedCall(float seconds, std::function<void()> fn) {
-    auto s = std::make_shared<TweenState>();
+    auto s = make();
     s->duration = 0.0f;
     s->delay = std::max(0.0f, seconds);
     s->begin = [] {};
@@ -152,8 +196,18 @@ void Tweens::advance(float dt) {
     advancing_ = true;
     const size_t count = tweens_.size(); // tweens started from callbacks begin next frame
     for (size_t i = 0; i < count; ++i) {
-        if (i + kPrefetchAhead < count) prefetchBytes<sizeof(TweenState)>(tweens_[i + kPrefetchAhead].get());
-        std::shared_ptr<TweenState> t = tweens_[i]; // keep alive across callbacks
+        // The states lie in start order; the posed objects do not: ask for one a few places ahead,
+        // its transform and the line before the object, where the shared count its liveness check
+        // reads sits (objects are made with make_shared, the count just ahead of the object).
+        if (i + kPrefetchAhead < count) {
+            if (const Object* o = tweens_[i + kPrefetchAhead]->object) {
+                prefetchBytes<1>(reinterpret_cast<const char*>(o) - 16);
+                prefetchBytes<sizeof(Transform)>(&o->transform());
+            }
+        }
+        // Entries leave the list only after the pass (clear() inside it kills instead), so the
+        // state outlives any callback below.
+        TweenState* t = tweens_[i].get();
         if (t->killed || t->completed || t->paused) continue;
         if (t->hasTarget && t->target.expired()) {
             t->killed = true; // dropped silently with its target
@@ -166,14 +220,14 @@ void Tweens::advance(float dt) {
         }
         if (!t->begun) {
             if (t->elapsed + 1e-6f < t->delay) continue;
-            t->begin();
+            captureStart(*t);
             t->begun = true;
         }
         const float local = t->duration > 0.0f ? (t->elapsed - t->delay) / t->duration : 1.0f;
         bool done = local + 1e-6f >= 1.0f;
         float p = done ? 1.0f : local;
         const bool reverse = t->yoyo && (t->loopIndex % 2 == 1);
-        t->apply(applyEase(t->ease, reverse ? 1.0f - p : p));
+        write(*t, applyEase(t->ease, reverse ? 1.0f - p : p));
         if (t->killed) continue;
         if (t->onUpdate) t->onUpdate();
         if (!done || t->killed) continue;
@@ -189,7 +243,14 @@ void Tweens::advance(float dt) {
     std::erase_if(tweens_, [](const std::shared_ptr<TweenState>& t) { return t->killed || t->completed; });
 }
 
-void Tweens::clear() { tweens_.clear(); }
+void Tweens::clear() {
+    if (advancing_) { // inside a callback of the pass: end them all when it is over
+        for (auto& t : tweens_)
+            t->killed = true;
+        return;
+    }
+    tweens_.clear();
+}
 
 size_t Tweens::activeCount() const {
     size_t n = 0;

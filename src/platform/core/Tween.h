@@ -20,11 +20,13 @@
 ///   without calling its callbacks. Unloading a scene destroys its objects, so
 ///   all its tweens end with it.
 /// - Zero duration: reaches its end value and completes at its first update.
-/// - Callbacks run inside the tween phase; they may start and kill tweens.
+/// - Callbacks run inside the tween phase; they may start and kill tweens (and clear them all:
+///   those then end at the end of the pass, without further callbacks).
 /// - Local rotation goes per axis along the shortest way to the target Euler
 ///   angles (350° → 10° passes through 0°).
 #pragma once
 
+#include "platform/core/BlockPool.h"
 #include "platform/core/Easing.h"
 
 #include <cstdint>
@@ -39,26 +41,35 @@ namespace rc {
 class Object;
 class Component;
 
+/// One tween. The fields the tween pass reads every frame come first, together; the object-pose
+/// tweens (`kind` other than Custom) keep their values here and write the transform directly.
 struct TweenState {
-    uint64_t id = 0;
-    std::weak_ptr<void> target;  ///< liveness of the animated thing
-    bool hasTarget = false;
+    enum class Kind : uint8_t { Custom, LocalMove, Move, LocalScale, LocalRotate };
+
     float duration = 0.0f;
     float delay = 0.0f;
     float elapsed = 0.0f;        ///< game seconds since the tween (incl. delay) began
     Ease ease = Ease::OutQuad;
+    Kind kind = Kind::Custom;
+    bool hasTarget = false;
     bool started = false;        ///< had its first update
     bool begun = false;          ///< start value captured
     bool killed = false;
     bool completed = false;
     bool paused = false;
-    int loops = 1;               ///< -1 for ever; each loop restarts from the start value
     bool yoyo = false;
+    int loops = 1; ///< -1 for ever; each loop restarts from the start value
     int loopIndex = 0;
-    std::function<void()> begin;        ///< captures the start value
-    std::function<void(float)> apply;   ///< writes the value for eased progress
+    std::weak_ptr<void> target; ///< liveness of the animated thing
+    Object* object = nullptr; ///< the posed object (kinds other than Custom); used only while `target` lives
+    glm::vec3 from{0.0f};     ///< start value, read when the delay has passed
+    glm::vec3 to{0.0f};       ///< end value (LocalRotate: the target Euler angles)
+    glm::vec3 turn{0.0f};     ///< LocalRotate: the shortest turn from `from` to `to`, per axis
+    uint64_t id = 0;
     std::function<void()> onUpdate;
     std::function<void()> onComplete;
+    std::function<void()> begin;      ///< Custom: captures the start value
+    std::function<void(float)> apply; ///< Custom: writes the value for eased progress
 };
 
 /// A light reference to a started tween; harmless after the tween ended.
@@ -114,7 +125,14 @@ class Tweens {
     size_t activeCount() const;
 
   private:
+    /// A new tween's state, from the pool of tween states (they lie in start order, as the pass reads them).
+    std::shared_ptr<TweenState> make();
     TweenRef add(std::shared_ptr<TweenState> state);
+    TweenRef pose(TweenState::Kind kind, Object& target, const glm::vec3& to, float duration);
+    static void captureStart(TweenState& t);
+    static void write(TweenState& t, float easedProgress);
+
+    std::shared_ptr<BlockPool> pool_ = std::make_shared<BlockPool>();
     std::vector<std::shared_ptr<TweenState>> tweens_;
     uint64_t nextId_ = 1;
     bool advancing_ = false;
