@@ -26,9 +26,9 @@
 #include "platform/core/Handle.h"
 #include "platform/core/Routine.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace rc {
 
@@ -106,10 +106,12 @@ class Component : public std::enable_shared_from_this<Component> {
     bool skipFixed_ = false;
     bool skipUpdate_ = false;
     bool skipLate_ = false;
-    std::vector<RoutineId> routineIds_; // its live routines, in start order (the scheduler keeps it)
-    size_t registryIndex_ = SIZE_MAX;
-    /// Place in each of the runtime's per-phase lists (fixed, update, late), SIZE_MAX when out.
-    size_t phaseIndex_[3] = {SIZE_MAX, SIZE_MAX, SIZE_MAX};
+    int liveRoutines_ = 0;
+    // Small on purpose: components of a type lie side by side and the frame loop streams through them.
+    static constexpr uint32_t kNoIndex = UINT32_MAX;
+    uint32_t registryIndex_ = kNoIndex;
+    /// Place in each of the runtime's per-phase lists (fixed, update, late), kNoIndex when out.
+    uint32_t phaseIndex_[3] = {kNoIndex, kNoIndex, kNoIndex};
 };
 
 } // namespace rc

@@ -38,7 +38,8 @@ RoutineId RoutineScheduler::start(Component& owner, Routine routine) {
     h.promise().scheduler = this;
     const RoutineId id = nextId_++;
     entries_.push_back({id, &owner, h, {}});
-    owner.routineIds_.push_back(id);
+    owned_[&owner].push_back(id);
+    ++owner.liveRoutines_;
     run(entries_.size() - 1);
     if (resuming_ == 0) compact(true);
     return id;
@@ -63,8 +64,12 @@ void RoutineScheduler::run(size_t index) {
 
 void RoutineScheduler::release(Entry& e) {
     if (!e.owner) return;
-    std::vector<RoutineId>& ids = e.owner->routineIds_;
-    if (auto it = std::find(ids.begin(), ids.end(), e.id); it != ids.end()) ids.erase(it);
+    if (auto owned = owned_.find(e.owner); owned != owned_.end()) {
+        std::vector<RoutineId>& ids = owned->second;
+        if (auto it = std::find(ids.begin(), ids.end(), e.id); it != ids.end()) ids.erase(it);
+        if (ids.empty()) owned_.erase(owned);
+    }
+    --e.owner->liveRoutines_;
     e.owner = nullptr;
 }
 
@@ -94,8 +99,10 @@ void RoutineScheduler::stop(RoutineId id) {
 }
 
 void RoutineScheduler::stopAllOf(const Component& owner) {
-    if (owner.routineIds_.empty()) return;
-    const std::vector<RoutineId> ids = owner.routineIds_; // finishing edits the owner's list
+    if (owner.liveRoutines_ == 0) return;
+    const auto owned = owned_.find(&owner);
+    if (owned == owned_.end()) return;
+    const std::vector<RoutineId> ids = owned->second; // finishing edits the list
     for (RoutineId id : ids) {
         Entry* e = find(id);
         if (!e || !e->handle) continue;

@@ -26,6 +26,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -155,6 +156,8 @@ class RoutineScheduler {
     RoutineId nextId_ = 1;
     int resuming_ = 0;
     size_t dead_ = 0; ///< entries whose routine has ended, not yet dropped
+    /// The live routines of each component that has any, in start order.
+    std::unordered_map<const Component*, std::vector<RoutineId>> owned_;
 };
 
 } // namespace rc

@@ -127,10 +127,10 @@ void Runtime::emit(std::string_view category, std::string_view subject, std::str
 void Runtime::componentBecameActive(Component& c) {
     if (!c.created_) {
         c.created_ = true;
-        c.registryIndex_ = live_.size();
+        c.registryIndex_ = uint32_t(live_.size());
         live_.push_back(&c);
         for (int ph = 0; ph < kPhaseCount; ++ph) {
-            c.phaseIndex_[ph] = phases_[ph].size();
+            c.phaseIndex_[ph] = uint32_t(phases_[ph].size());
             phases_[ph].push_back(&c);
         }
         ++liveCount_;
@@ -169,22 +169,23 @@ void Runtime::destroyComponentNow(Component& c) {
         --liveCount_;
         liveHoles_ = true;
     }
-    c.registryIndex_ = SIZE_MAX;
+    c.registryIndex_ = Component::kNoIndex;
     for (int ph = 0; ph < kPhaseCount; ++ph) {
         const size_t i = c.phaseIndex_[ph];
         if (i < phases_[ph].size() && phases_[ph][i] == &c) phases_[ph][i] = nullptr;
-        c.phaseIndex_[ph] = SIZE_MAX;
+        c.phaseIndex_[ph] = Component::kNoIndex;
     }
 }
 
 void Runtime::compactLive() {
     if (!liveHoles_ || iterating_ > 0) return;
     std::erase(live_, nullptr);
-    for (size_t i = 0; i < live_.size(); ++i) live_[i]->registryIndex_ = i;
+    for (size_t i = 0; i < live_.size(); ++i)
+        live_[i]->registryIndex_ = uint32_t(i);
     for (int ph = 0; ph < kPhaseCount; ++ph) {
         std::erase(phases_[ph], nullptr);
         for (size_t i = 0; i < phases_[ph].size(); ++i)
-            phases_[ph][i]->phaseIndex_[ph] = i;
+            phases_[ph][i]->phaseIndex_[ph] = uint32_t(i);
     }
     liveHoles_ = false;
 }
@@ -219,7 +220,7 @@ template <class F> void Runtime::forEachRunnable(F&& f, Phase phase) {
         if (!c) continue;
         if (c->*skip) { // no such callback (its base ran once): out of this phase's list for good
             list[i] = nullptr;
-            c->phaseIndex_[phase] = SIZE_MAX;
+            c->phaseIndex_[phase] = Component::kNoIndex;
             liveHoles_ = true;
             continue;
         }
