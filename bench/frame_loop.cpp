@@ -1,7 +1,7 @@
 // Frame-loop overhead of the runtime: 2,000 objects with 4,000 components (half
 // with per-frame callbacks), 500 live routines and 500 live tweens, and the same at 4x
-// and 16x (the "per_object" counter should stay flat: the loop is linear); and the time
-// to load a 2,000-object scene file.
+// and 16x (the "per_object" counter should stay flat: the loop is linear); unloading
+// that scene; and the time to load a 2,000-object scene file.
 //
 //   cmake --preset release && cmake --build --preset release --target bench_frame_loop
 //   taskset -c 3 build/release/bench/bench_frame_loop
@@ -40,10 +40,9 @@ class Looper : public rc::Component {
     int laps = 0;
 };
 
-void BM_FrameLoop(benchmark::State& state) {
-    rc::Runtime runtime;
-    runtime.log().setEchoLevel(rc::LogLevel::Error);
-    const int scale = int(state.range(0));
+// 2,000 x scale objects, each with a Ticker and either a Looper (a quarter, its routine running) or an
+// Idle; a quarter with a looping local move.
+void buildScene(rc::Runtime& runtime, int scale) {
     const int objects = 2000 * scale;
     int routines = 0, tweens = 0;
     for (int i = 0; i < objects; ++i) {
@@ -61,6 +60,14 @@ void BM_FrameLoop(benchmark::State& state) {
             ++tweens;
         }
     }
+}
+
+void BM_FrameLoop(benchmark::State& state) {
+    rc::Runtime runtime;
+    runtime.log().setEchoLevel(rc::LogLevel::Error);
+    const int scale = int(state.range(0));
+    const int objects = 2000 * scale;
+    buildScene(runtime, scale);
     runtime.tick(1.0 / 60.0);
     for (auto _ : state)
         runtime.tick(1.0 / 60.0);
@@ -71,6 +78,27 @@ void BM_FrameLoop(benchmark::State& state) {
         double(objects), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameLoop)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
+
+// Unloading the same scene after a frame: every component destroyed, its routines ended (per_object
+// should stay flat as well).
+void BM_UnloadScene(benchmark::State& state) {
+    const int scale = int(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto runtime = std::make_unique<rc::Runtime>();
+        runtime->log().setEchoLevel(rc::LogLevel::Error);
+        buildScene(*runtime, scale);
+        runtime->tick(1.0 / 60.0);
+        state.ResumeTiming();
+        runtime->scene().unloadContent();
+        state.PauseTiming(); // the empty runtime's teardown is not counted
+        runtime.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per_object"] = benchmark::Counter(
+        double(2000 * scale), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_UnloadScene)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
 
 std::string makeSceneText(int objects) {
     nlohmann::json doc;
