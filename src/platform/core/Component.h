@@ -112,6 +112,8 @@ class Component : public std::enable_shared_from_this<Component> {
     uint32_t registryIndex_ = kNoIndex;
     /// Place in each of the runtime's per-phase lists (fixed, update, late), kNoIndex when out.
     uint32_t phaseIndex_[3] = {kNoIndex, kNoIndex, kNoIndex};
+    /// Place in the runtime's list of components waiting for their first run, kNoIndex when out.
+    uint32_t startIndex_ = kNoIndex;
 };
 
 } // namespace rc

@@ -148,7 +148,10 @@ void Runtime::enableComponent(Component& c) {
     if (c.enabledCalled_) return;
     c.enabledCalled_ = true;
     c.onEnable();
-    if (!c.started_) startQueue_.push_back(c.weak_from_this());
+    if (!c.started_ && c.startIndex_ == Component::kNoIndex) {
+        c.startIndex_ = uint32_t(startQueue_.size());
+        startQueue_.push_back(&c);
+    }
 }
 
 void Runtime::disableComponent(Component& c) {
@@ -175,6 +178,9 @@ void Runtime::destroyComponentNow(Component& c) {
         if (i < phases_[ph].size() && phases_[ph][i] == &c) phases_[ph][i] = nullptr;
         c.phaseIndex_[ph] = Component::kNoIndex;
     }
+    if (c.startIndex_ < startQueue_.size() && startQueue_[c.startIndex_] == &c)
+        startQueue_[c.startIndex_] = nullptr;
+    c.startIndex_ = Component::kNoIndex;
 }
 
 void Runtime::compactLive() {
@@ -191,18 +197,21 @@ void Runtime::compactLive() {
 }
 
 void Runtime::runStartPhase() {
-    while (!startQueue_.empty()) {
-        auto batch = std::move(startQueue_);
-        startQueue_.clear();
-        for (auto& w : batch) {
-            auto c = w.lock();
-            // `enabledCalled_` says enabled and on an object active in the hierarchy, as in the
-            // frame passes, without reading the object.
-            if (!c || c->started_ || c->destroyed_ || !c->enabledCalled_) continue;
-            c->started_ = true;
-            c->onFirstRun();
-        }
+    // Read in order while it grows: what a first run enables joins the end and starts in this
+    // same phase. A component destroyed meanwhile has left a null behind.
+    for (size_t i = 0; i < startQueue_.size(); ++i) {
+        // A scene's components come here together, cold after its load: ask for one a few places ahead.
+        if (i + kPrefetchAhead < startQueue_.size()) prefetchBytes<128>(startQueue_[i + kPrefetchAhead]);
+        Component* c = startQueue_[i];
+        if (!c) continue;
+        c->startIndex_ = Component::kNoIndex;
+        // `enabledCalled_` says enabled and on an object active in the hierarchy, as in the
+        // frame passes, without reading the object.
+        if (c->started_ || c->destroyed_ || !c->enabledCalled_) continue;
+        c->started_ = true;
+        c->onFirstRun();
     }
+    startQueue_.clear();
 }
 
 template <class F> void Runtime::forEachRunnable(F&& f, Phase phase) {

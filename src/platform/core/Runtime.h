@@ -187,7 +187,9 @@ class Runtime {
     size_t liveCount_ = 0;
     bool liveHoles_ = false;
     int iterating_ = 0;
-    std::vector<std::weak_ptr<Component>> startQueue_;
+    /// Components waiting for their first run, in the order they were enabled (null where one was
+    /// destroyed meanwhile).
+    std::vector<Component*> startQueue_;
     std::vector<std::pair<int, EventListener>> eventListeners_;
     std::vector<std::pair<int, std::function<void(bool)>>> appStateListeners_;
     int nextListenerId_ = 1;

@@ -1,3 +1,4 @@
+#include "platform/core/SceneManager.h"
 #include "support/Recorder.h"
 #include "support/RuntimeTestContext.h"
 
@@ -18,6 +19,17 @@ class Activator : public Component {
     }
     Journal& journal;
     Handle<Object> target;
+};
+
+// Loads a scene at once from its first run, as a loading screen's last step may.
+class LoaderOnFirstRun : public Component {
+  public:
+    explicit LoaderOnFirstRun(Journal& j) : journal(j) {}
+    void onFirstRun() override {
+        journal.entries.push_back("Loader.first");
+        runtime().scenes().loadNow(1);
+    }
+    Journal& journal;
 };
 
 // No frame callbacks of its own: the frame loop stops visiting it.
@@ -190,4 +202,29 @@ TEST(Lifecycle, DestroyingAParentDestroysEveryChildFirstOnce) {
               "G2.disable G2.destroy C2.disable C2.destroy P.destroy children=0");
     ASSERT_EQ(ctx.scene().roots().size(), 1u);
     EXPECT_EQ(ctx.scene().roots()[0].get(), &keep);
+}
+
+TEST(Lifecycle, AFirstRunThatLoadsASceneAtOnceStartsTheNewSceneAndNoneOfTheOld) {
+    // Scene 0: the loader, then two more waiting for their first run behind it; its load destroys
+    // them at once. Scene 1's components start in the same start phase.
+    Journal j; // outlives the runtime, whose teardown still reports
+    RuntimeTestContext ctx;
+    ctx.runtime().scenes().setBuildList(
+        {{"Old", "",
+          [&](Scene& scene, Object& holder) -> Status {
+              scene.createObject("Loader", &holder).addComponent<LoaderOnFirstRun>(j);
+              scene.createObject("A", &holder).addComponent<Recorder>(j, "A");
+              scene.createObject("B", &holder).addComponent<Recorder>(j, "B");
+              return {};
+          }},
+         {"New", "", [&](Scene& scene, Object& holder) -> Status {
+              scene.createObject("N", &holder).addComponent<Recorder>(j, "N");
+              return {};
+          }}});
+    ASSERT_TRUE(ctx.runtime().scenes().loadNow(0));
+    j.clear();
+    ctx.stepFrame();
+    EXPECT_EQ(j.joined(), "Loader.first A.disable A.destroy B.disable B.destroy N.create N.enable N.first");
+    ctx.stepFrame();
+    EXPECT_EQ(j.joined(), "Loader.first A.disable A.destroy B.disable B.destroy N.create N.enable N.first");
 }
