@@ -102,6 +102,11 @@ template <class T> class PoolAllocator {
     std::shared_ptr<BlockPool> pool_;
 };
 
+/// A `T` (with its control block) made in `pool`.
+template <class T, class... Args> std::shared_ptr<T> makePooled(std::shared_ptr<BlockPool> pool, Args&&... args) {
+    return std::allocate_shared<T>(PoolAllocator<T>(std::move(pool)), std::forward<Args>(args)...);
+}
+
 /// One pool per component type (its C++ type), for one runtime; its type registry holds it.
 class ComponentPools {
   public:
@@ -113,8 +118,7 @@ class ComponentPools {
 
     /// A `T` made from the pool of its type.
     template <class T, class... Args> std::shared_ptr<T> make(Args&&... args) {
-        return std::allocate_shared<T>(PoolAllocator<T>(poolOf(std::type_index(typeid(T)))),
-                                       std::forward<Args>(args)...);
+        return makePooled<T>(poolOf(std::type_index(typeid(T))), std::forward<Args>(args)...);
     }
 
   private:

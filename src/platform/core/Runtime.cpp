@@ -222,8 +222,8 @@ template <class F> void Runtime::forEachRunnable(F&& f, Phase phase) {
     ++iterating_;
     const size_t count = list.size(); // components created meanwhile start next frame
     for (size_t i = 0; i < count; ++i) {
-        // Components are allocated one by one among their objects: ask for one a few places ahead
-        // (its vtable pointer, the flags read here and the start of a behaviour's own fields).
+        // A phase list runs through the pools of many types in turn: ask for the component a few
+        // places ahead (its vtable pointer, the flags read here and the start of its own fields).
         if (i + kPrefetchAhead < count) prefetchBytes<128>(list[i + kPrefetchAhead]);
         Component* c = list[i];
         if (!c) continue;

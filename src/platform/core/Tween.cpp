@@ -54,7 +54,7 @@ uint64_t TweenRef::id() const {
 // --- Tweens
 
 std::shared_ptr<TweenState> Tweens::make() {
-    return std::allocate_shared<TweenState>(PoolAllocator<TweenState>(pool_));
+    return makePooled<TweenState>(pool_);
 }
 
 TweenRef Tweens::add(std::shared_ptr<TweenState> state) {
@@ -65,37 +65,33 @@ TweenRef Tweens::add(std::shared_ptr<TweenState> state) {
 }
 
 namespace {
+/// `s` as a tween from the value `get` reads when it begins to `end`, written through `set`.
 template <class V>
-void setLerp(TweenState& s, std::weak_ptr<void> liveness, std::function<V()> get, std::function<void(V)> set,
-             V end, float duration) {
-    s.hasTarget = !liveness.expired();
-    s.target = std::move(liveness);
-    s.duration = duration;
+std::shared_ptr<TweenState> lerp(std::shared_ptr<TweenState> s, std::weak_ptr<void> liveness,
+                                 std::function<V()> get, std::function<void(V)> set, V end, float duration) {
+    s->hasTarget = !liveness.expired();
+    s->target = std::move(liveness);
+    s->duration = duration;
     auto start = std::make_shared<V>();
-    s.begin = [start, get] { *start = get(); };
-    s.apply = [start, set, end](float p) { set(*start + (end - *start) * p); };
+    s->begin = [start, get] { *start = get(); };
+    s->apply = [start, set, end](float p) { set(*start + (end - *start) * p); };
+    return s;
 }
 } // namespace
 
 TweenRef Tweens::floatTo(std::weak_ptr<void> liveness, std::function<float()> get, std::function<void(float)> set,
                          float end, float duration) {
-    auto s = make();
-    setLerp<float>(*s, std::move(liveness), std::move(get), std::move(set), end, duration);
-    return add(std::move(s));
+    return add(lerp<float>(make(), std::move(liveness), std::move(get), std::move(set), end, duration));
 }
 
 TweenRef Tweens::vec2To(std::weak_ptr<void> liveness, std::function<glm::vec2()> get,
                         std::function<void(glm::vec2)> set, glm::vec2 end, float duration) {
-    auto s = make();
-    setLerp<glm::vec2>(*s, std::move(liveness), std::move(get), std::move(set), end, duration);
-    return add(std::move(s));
+    return add(lerp<glm::vec2>(make(), std::move(liveness), std::move(get), std::move(set), end, duration));
 }
 
 TweenRef Tweens::vec3To(std::weak_ptr<void> liveness, std::function<glm::vec3()> get,
                         std::function<void(glm::vec3)> set, glm::vec3 end, float duration) {
-    auto s = make();
-    setLerp<glm::vec3>(*s, std::move(liveness), std::move(get), std::move(set), end, duration);
-    return add(std::move(s));
+    return add(lerp<glm::vec3>(make(), std::move(liveness), std::move(get), std::move(set), end, duration));
 }
 
 TweenRef Tweens::pose(TweenState::Kind kind, Object& target, const glm::vec3& to, float duration) {
@@ -201,7 +197,7 @@ void Tweens::advance(float dt) {
         // reads sits (objects are made with make_shared, the count just ahead of the object).
         if (i + kPrefetchAhead < count) {
             if (const Object* o = tweens_[i + kPrefetchAhead]->object) {
-                prefetchBytes<1>(reinterpret_cast<const char*>(o) - 16);
+                prefetchBytes<1>(reinterpret_cast<const void*>(reinterpret_cast<uintptr_t>(o) - 16));
                 prefetchBytes<sizeof(Transform)>(&o->transform());
             }
         }

@@ -244,7 +244,7 @@ template <class T> TypeInfo& TypeRegistry::add(const std::string& name) {
     info->name = name;
     TypeInfo* raw = info.get();
     info->make = [raw, pool = pools_.poolOf(std::type_index(typeid(T)))]() -> std::shared_ptr<Component> {
-        auto c = std::allocate_shared<T>(PoolAllocator<T>(pool));
+        auto c = makePooled<T>(pool);
         c->setTypeInfo(raw);
         return c;
     };

@@ -159,7 +159,7 @@ WorldState::~WorldState() {
 void SettlingWorld::updateAabbs() {
     // As Bullet's own pass (awake objects only: forced updates are off), with the same bounds:
     // the shape's box at the pose, grown by the contact threshold, and for a moving body joined
-    // with its box at the predicted pose.
+    // with its box at the predicted pose; the same guard against a body grown too large.
     const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
                               gContactBreakingThreshold);
     for (int i = 0; i < m_collisionObjects.size(); ++i) {
@@ -179,7 +179,11 @@ void SettlingWorld::updateAabbs() {
             hi.setMax(hi2 + threshold);
         }
         if (lo == proxy->m_aabbMin && hi == proxy->m_aabbMax) continue;
-        updateSingleAabb(o); // Bullet's own handling, the oversized-object guard included
+        if (o->isStaticObject() || (hi - lo).length2() < btScalar(1e12)) {
+            m_broadphasePairCache->setAabb(proxy, lo, hi, m_dispatcher1);
+        } else {
+            updateSingleAabb(o); // Bullet's own handling of an object grown too large (it stops it)
+        }
     }
 }
 
